@@ -1,0 +1,42 @@
+#include "process_runner.h"
+
+#include <stdexcept>
+
+namespace testing_support {
+
+TestProcess::TestProcess(const std::wstring& exe, const std::wstring& args) {
+    std::wstring line = L"\"" + exe + L"\"";
+    if (!args.empty()) line += L" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info_))
+        throw std::runtime_error("cannot start the program under test");
+}
+
+TestProcess::~TestProcess() {
+    if (info_.hProcess) {
+        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 999);
+        CloseHandle(info_.hProcess);
+    }
+    if (info_.hThread) CloseHandle(info_.hThread);
+}
+
+long TestProcess::WaitExitCode(DWORD timeoutMs) {
+    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(info_.hProcess, 999);
+        WaitForSingleObject(info_.hProcess, 5000);
+        return -1;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return static_cast<long>(code);
+}
+
+std::wstring ThisExeFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+}  // namespace testing_support

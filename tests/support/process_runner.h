@@ -1,0 +1,30 @@
+// Starts the program under test and collects its exit code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace testing_support {
+
+class TestProcess {
+public:
+    // Starts "exe" args; raises std::runtime_error when it cannot start.
+    TestProcess(const std::wstring& exe, const std::wstring& args);
+    ~TestProcess();
+    TestProcess(const TestProcess&) = delete;
+    TestProcess& operator=(const TestProcess&) = delete;
+
+    DWORD Pid() const { return info_.dwProcessId; }
+    // Waits for the end; returns the exit code, or -1 after a timeout (the
+    // process is then terminated).
+    long WaitExitCode(DWORD timeoutMs);
+
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+// The folder of this test binary, with a trailing backslash.
+std::wstring ThisExeFolder();
+
+}  // namespace testing_support
