@@ -1,0 +1,41 @@
+// The installer's exception family. Every message is shown to the user as is.
+#pragma once
+
+#include "lib/exceptions.h"
+
+class EInstallerGeneralError : public kwz::Exception {
+public:
+    using kwz::Exception::Exception;
+};
+
+class EInstallerBackupError : public EInstallerGeneralError {
+public:
+    using EInstallerGeneralError::EInstallerGeneralError;
+};
+
+class EInstallerInstallError : public EInstallerGeneralError {
+public:
+    using EInstallerGeneralError::EInstallerGeneralError;
+};
+
+class EInstallerUpdateError : public EInstallerInstallError {
+public:
+    using EInstallerInstallError::EInstallerInstallError;
+};
+
+class EInstallerMysteryError : public EInstallerGeneralError {
+public:
+    using EInstallerGeneralError::EInstallerGeneralError;
+};
+
+class EInstallerNoAdminRightsError : public EInstallerGeneralError {
+public:
+    EInstallerNoAdminRightsError()
+        : EInstallerGeneralError(L"Administrator rights are required to process this operation.") {}
+};
+
+// The user stopped the run (a cancelled run, a refused elevation prompt).
+class EInstallerCancelled : public EInstallerGeneralError {
+public:
+    using EInstallerGeneralError::EInstallerGeneralError;
+};

@@ -1,0 +1,47 @@
+// The product information: everything the core asks of the product it installs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/class_ref.h"
+
+class TInstallerAction;
+class TInstallerCustomPage;
+
+using TInstallerActionClass = TClassRef<TInstallerAction>;
+using TInstallerPageClass = TClassRef<TInstallerCustomPage>;
+
+class TInstallerProductInfo {
+public:
+    TInstallerProductInfo() = default;
+    virtual ~TInstallerProductInfo() = default;
+    TInstallerProductInfo(const TInstallerProductInfo&) = delete;
+    TInstallerProductInfo& operator=(const TInstallerProductInfo&) = delete;
+
+    virtual std::wstring GetDefaultPath();
+    virtual std::wstring GetDefaultPortablePath();
+    virtual std::wstring GetHomePage();
+    virtual bool CanUpdate() = 0;
+    virtual bool IsPortable() = 0;
+    virtual int32_t GetInstalledVersion() = 0;
+    virtual std::wstring GetName();
+    virtual std::wstring GetPublisher();
+    virtual std::wstring GetVersion();
+    virtual int32_t GetVersionId();
+    virtual std::wstring GetFullVersion();
+    virtual void Reload() = 0;
+    virtual void PopulateActions(const TClassCallback<TInstallerAction>& callback) = 0;
+    virtual void PopulatePages(const TClassCallback<TInstallerCustomPage>& callback) = 0;
+
+    std::wstring GetVersionNo();
+    std::wstring GetInstalledVersionText();
+};
+
+// Text form of a version id: 5109 -> "5.10", 0 -> "0.00".
+std::wstring VersionIdToText(int32_t id);
+
+// The class of the product information; set by the product adaptation when the
+// program starts. The installer refuses to run while it is empty.
+using TInstallerProductInfoClass = TClassRef<TInstallerProductInfo>;
+extern TInstallerProductInfoClass ProductInfoClass;

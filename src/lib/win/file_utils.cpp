@@ -1,0 +1,67 @@
+#include "lib/win/file_utils.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace kwz {
+
+std::wstring IncludeTrailingBackslash(const std::wstring& path) {
+    if (!path.empty() && path.back() == L'\\') return path;
+    return path + L'\\';
+}
+
+std::wstring ExcludeTrailingBackslash(const std::wstring& path) {
+    if (!path.empty() && path.back() == L'\\') return path.substr(0, path.size() - 1);
+    return path;
+}
+
+std::wstring ExtractFilePath(const std::wstring& path) {
+    size_t pos = path.find_last_of(L"\\:");
+    return pos == std::wstring::npos ? std::wstring() : path.substr(0, pos + 1);
+}
+
+std::wstring ExtractFileName(const std::wstring& path) {
+    size_t pos = path.find_last_of(L"\\:");
+    return pos == std::wstring::npos ? path : path.substr(pos + 1);
+}
+
+std::wstring ExpandFileName(const std::wstring& path) {
+    DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::vector<wchar_t> buffer(n + 1);
+    n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (n == 0 || n >= buffer.size()) return path;
+    return std::wstring(buffer.data(), n);
+}
+
+std::wstring LongPathName(const std::wstring& path) {
+    DWORD n = GetLongPathNameW(path.c_str(), nullptr, 0);
+    if (n == 0) return path;
+    std::vector<wchar_t> buffer(n + 1);
+    n = GetLongPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0 || n >= buffer.size()) return path;
+    return std::wstring(buffer.data(), n);
+}
+
+bool DirectoryExists(const std::wstring& path) {
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileExists(const std::wstring& path) {
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring ExecutablePath() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return std::wstring();
+        if (n < buffer.size()) return std::wstring(buffer.data(), n);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace kwz

@@ -1,0 +1,24 @@
+// Special folders of the system, each with a trailing backslash.
+#pragma once
+
+#include <string>
+
+namespace kwz {
+
+// CSIDL numbers the installer uses.
+constexpr int CSIDL_Desktop = 0x0010;
+constexpr int CSIDL_CommonDesktop = 0x0019;        // 25
+constexpr int CSIDL_CommonPrograms = 0x0017;       // 23
+constexpr int CSIDL_ProgramFiles = 0x0026;         // 38
+constexpr int CSIDL_ProgramFilesX86 = 0x002A;
+
+// The folder of a CSIDL with a trailing backslash; empty when the system
+// cannot tell it.
+std::wstring GetSpecialFolder(int csidl);
+// The 32-bit program files folder: CSIDL_PROGRAM_FILESX86, else the 64-bit
+// folder's name followed by " (x86)".
+std::wstring GetProgramFilesX86Folder();
+// The system's temporary folder with a trailing backslash.
+std::wstring GetTempFolder();
+
+}  // namespace kwz
