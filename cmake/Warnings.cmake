@@ -9,3 +9,9 @@ function(yavo_windows_defs target)
   target_compile_definitions(${target} PUBLIC UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
     _WIN32_WINNT=0x0601 WINVER=0x0601)
 endfunction()
+
+# Windows programs whose entry point is wmain or wWinMain.
+function(yavo_unicode_entry target)
+  target_compile_options(${target} PRIVATE -municode)
+  target_link_options(${target} PRIVATE -municode)
+endfunction()

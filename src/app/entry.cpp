@@ -65,10 +65,10 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env) {
         std::wstring path;
         if (kwz::GetSwitchValue(args, L"PATH", path) && !path.empty() && kwz::DirectoryExists(path)) {
             installer.SetDestPath(path);
-        } else if (SameFolder(kwz::GetTempFolder(), kwz::ExtractFilePath(kwz::ExecutablePath()))) {
+        } else if (SameFolder(kwz::GetTempFolder(), env.ExecutableFolder())) {
             throw EInstallerMysteryError(L"Cannot Start the Uninstaller");
         } else {
-            env.RelaunchUninstaller(args, kwz::ExtractFilePath(kwz::ExecutablePath()));
+            env.RelaunchUninstaller(args, env.ExecutableFolder());
             return ExitCode::Success;
         }
     }
@@ -130,9 +130,10 @@ TEntryEnvironment TEntryEnvironment::System() {
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     };
+    env.ExecutableFolder = [] { return kwz::ExtractFilePath(kwz::ExecutablePath()); };
     env.ShowError = [](const std::wstring& text) {
         kwz::ShowMessageBox(nullptr, text, L"Setup", MB_OK | MB_ICONERROR);
     };
-    env.RunMainForm = [] { return RunMainForm(); };
+    env.RunMainForm = [] { return ::RunMainForm(); };
     return env;
 }

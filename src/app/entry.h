@@ -12,6 +12,8 @@ struct TEntryEnvironment {
     std::function<int(const std::wstring& args)> RelaunchElevated;
     // Copies the uninstaller to the temporary folder and starts the copy there.
     std::function<void(const std::wstring& args, const std::wstring& destPath)> RelaunchUninstaller;
+    // The folder of the running executable, with a trailing backslash.
+    std::function<std::wstring()> ExecutableFolder;
     // Shows an error in the "Setup" box.
     std::function<void(const std::wstring& text)> ShowError;
     // Runs the wizard until its window closes; returns true when the user

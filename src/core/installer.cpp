@@ -76,6 +76,8 @@ void TInstaller::ParseCommandLine(const std::wstring& args) {
     }
     if (HasSwitch(args, L"PORTABLE")) flags_ |= FlagBit(ifPortable);
     if (HasSwitch(args, L"SILENT")) flags_ |= FlagBit(ifSilent);
+    // A portable installation never goes under a program files folder.
+    ValidateFlags();
 }
 
 void TInstaller::SetDestPath(const std::wstring& path) {

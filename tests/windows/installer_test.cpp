@@ -1,0 +1,259 @@
+// The installer object: run mode, flags and their rules, destination folder,
+// post-installation launches.
+#include "core/installer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/installer_resources.h"
+#include "core/spawn_service.h"
+#include "lib/strings.h"
+
+namespace {
+
+// What the fake product finds at a destination.
+struct FakeInstallation {
+    bool canUpdate = false;
+    bool portable = false;
+    int32_t version = 0;
+};
+
+struct FakeWorld {
+    std::map<std::wstring, FakeInstallation> installations;  // by upper-case DestPath
+    int reloads = 0;
+    bool uninstallData = false;
+    std::vector<std::wstring> actions;
+    std::vector<std::wstring> launched;
+};
+FakeWorld* world = nullptr;
+
+class FakeProductInfo : public TInstallerProductInfo {
+public:
+    bool CanUpdate() override { return current_.canUpdate; }
+    bool IsPortable() override { return current_.portable; }
+    int32_t GetInstalledVersion() override { return current_.version; }
+    std::wstring GetDefaultPath() override { return L"C:\\Program Files\\YAVO\\"; }
+    void Reload() override {
+        ++world->reloads;
+        auto it = world->installations.find(kwz::UpperCase(CurrentInstaller->DestPath()));
+        current_ = it == world->installations.end() ? FakeInstallation{} : it->second;
+    }
+    void PopulateActions(const TClassCallback<TInstallerAction>&) override {}
+    void PopulatePages(const TClassCallback<TInstallerCustomPage>&) override {}
+
+private:
+    FakeInstallation current_;
+};
+
+class FakeResources : public TInstallerResources {
+public:
+    bool ProductPackageContains(const std::wstring& name) override {
+        return world->uninstallData && kwz::SameText(name, L"Uninstall.ini");
+    }
+    std::vector<std::wstring> ActionNames() override { return world->actions; }
+    std::wstring ExpandPath(const std::wstring& path) override { return L"expanded:" + path; }
+};
+
+class InstallerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world = &world_;
+        ProductInfoClass = ClassOf<TInstallerProductInfo, FakeProductInfo>(L"FakeProductInfo");
+        TInstaller::ResourcesFactory = [] { return std::make_unique<FakeResources>(); };
+        TInstallerSpawnService::LaunchOverride = [](const std::wstring& line) { world->launched.push_back(line); };
+    }
+    void TearDown() override {
+        TInstallerSpawnService::LaunchOverride = nullptr;
+        world = nullptr;
+    }
+    std::unique_ptr<TInstaller> Make(const std::wstring& args) { return std::make_unique<TInstaller>(args); }
+
+    static std::string Text(const std::wstring& s) { return kwz::WideToUtf8(s); }
+
+    FakeWorld world_;
+};
+
+constexpr TInstallerFlags AUTO = FlagBit(ifAuto), PORTABLE = FlagBit(ifPortable), UPDATE = FlagBit(ifUpdate),
+                          SILENT = FlagBit(ifSilent), RUN = FlagBit(ifRun), NOBACKUP = FlagBit(ifNoBackup);
+
+TEST_F(InstallerTest, ModeFlagsAndDestinationFromSwitches) {
+    world_.installations[L"D:\\PORTABLE\\"] = {true, true, 5000};
+    world_.installations[L"C:\\PROGRAM FILES\\YAVO\\"] = {true, false, 4000};
+    world_.installations[L"C:\\PROGRAM FILES\\OLD\\"] = {true, true, 4000};
+    struct Case {
+        const wchar_t* args;
+        TInstallerFlags flags;
+        const wchar_t* dest;
+    };
+    const Case cases[] = {
+        // Interactive: UPDATE follows what is installed at the default folder.
+        {L"", UPDATE, L"C:\\Program Files\\YAVO\\"},
+        {L"/SILENT", UPDATE, L"C:\\Program Files\\YAVO\\"},
+        {L"/AUTO=D:\\Apps\\Player", AUTO, L"D:\\Apps\\Player\\"},
+        {L"/AUTO", AUTO | UPDATE, L"C:\\Program Files\\YAVO\\"},
+        {L"/AUTO=D:\\x /SILENT /NOBACKUP /RUN", AUTO | SILENT | NOBACKUP | RUN, L"D:\\x\\"},
+        {L"/AUTO=D:\\x /PORTABLE", AUTO | PORTABLE, L"D:\\x\\"},
+        // PORTABLE is dropped under a program files folder.
+        {L"/AUTO=\"C:\\Program Files\\Other\" /PORTABLE", AUTO, L"C:\\Program Files\\Other\\"},
+        // An existing portable installation makes the run portable.
+        {L"/AUTO=D:\\Portable", AUTO | UPDATE | PORTABLE, L"D:\\Portable\\"},
+        {L"/AUTO=\"C:\\Program Files\\Old\"", AUTO | UPDATE, L"C:\\Program Files\\Old\\"},
+        // With UPDATE, SILENT and PORTABLE are not read.
+        {L"/AUTO /UPDATE /SILENT /PORTABLE", AUTO | UPDATE, L"C:\\Program Files\\YAVO\\"},
+        {L"-auto=D:\\Portable -update -run", AUTO | UPDATE | PORTABLE | RUN, L"D:\\Portable\\"},
+    };
+    for (const auto& c : cases) {
+        auto installer = Make(c.args);
+        EXPECT_EQ(installer->Mode(), TInstallerMode::Install) << Text(c.args);
+        EXPECT_EQ(int(installer->Flags()), int(c.flags)) << Text(c.args);
+        EXPECT_EQ(Text(installer->DestPath()), Text(c.dest)) << Text(c.args);
+        EXPECT_EQ(installer->State(), TInstallerState::Idle);
+    }
+}
+
+TEST_F(InstallerTest, UpdateSwitchNeedsAnUpdatableInstallation) {
+    world_.installations[L"D:\\OLD\\"] = {false, false, 3209};
+    struct Case {
+        const wchar_t* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {L"/AUTO=D:\\Empty /UPDATE", "Cannot install update on v0.00"},
+        {L"/AUTO=D:\\Empty /UPDATE /SILENT", "Cannot install update on v0.00"},
+        {L"/AUTO=D:\\Old /UPDATE", "Cannot install update on v3.20"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Make(c.args);
+            ADD_FAILURE() << "no error for " << Text(c.args);
+        } catch (const EInstallerUpdateError& e) {
+            EXPECT_EQ(Text(e.Message()), c.message);
+        }
+        EXPECT_EQ(CurrentInstaller, nullptr) << "a failed construction leaves no installer behind";
+    }
+}
+
+TEST_F(InstallerTest, UninstallModeComesFromTheDataPackage) {
+    world_.uninstallData = true;
+    struct Case {
+        const wchar_t* args;
+        TInstallerFlags flags;
+    };
+    const Case cases[] = {{L"", 0}, {L"/SILENT", 0}, {L"/AUTO", AUTO}, {L"/AUTO /SILENT /RUN /PORTABLE", AUTO | SILENT}};
+    for (const auto& c : cases) {
+        auto installer = Make(c.args);
+        EXPECT_EQ(installer->Mode(), TInstallerMode::Uninstall);
+        EXPECT_EQ(int(installer->Flags()), int(c.flags)) << Text(c.args);
+        EXPECT_TRUE(installer->DestPath().empty());
+    }
+}
+
+TEST_F(InstallerTest, SetDestPathReloadsOnlyOnChange) {
+    world_.installations[L"D:\\P\\"] = {true, true, 5000};
+    auto installer = Make(L"/AUTO=D:\\A");
+    int reloads = world_.reloads;
+    installer->SetDestPath(L"D:\\A\\");  // the same string: nothing happens
+    EXPECT_EQ(world_.reloads, reloads);
+    installer->SetDestPath(L"D:\\A");  // same folder, other spelling: reloads
+    EXPECT_EQ(world_.reloads, reloads + 1);
+    EXPECT_EQ(Text(installer->DestPath()), "D:\\A\\");
+
+    installer->SetDestPath(L"D:\\P");
+    EXPECT_EQ(int(installer->Flags()), int(AUTO | UPDATE | PORTABLE));
+    // Leaving the portable installation removes UPDATE but never PORTABLE.
+    installer->SetDestPath(L"D:\\Q");
+    EXPECT_EQ(int(installer->Flags()), int(AUTO | PORTABLE));
+    // Moving under Program Files removes PORTABLE (the prefix test ignores case).
+    installer->SetDestPath(L"c:\\program files\\Q");
+    EXPECT_EQ(int(installer->Flags()), int(AUTO));
+
+    // Relative parts are resolved to a full path.
+    installer->SetDestPath(L"D:\\A\\.\\B\\..\\C");
+    EXPECT_EQ(Text(installer->DestPath()), "D:\\A\\C\\");
+}
+
+TEST_F(InstallerTest, FlagRules) {
+    world_.installations[L"D:\\U\\"] = {true, false, 5000};
+    auto installer = Make(L"/AUTO=D:\\X");
+    EXPECT_FALSE(installer->HasFlag(8));
+    installer->SetFlag(8, true);
+    EXPECT_EQ(int(installer->Flags()), int(AUTO));
+
+    installer->SetFlag(ifNoBackup, true);
+    installer->SetFlag(ifPortable, true);
+    EXPECT_EQ(int(installer->Flags()), int(AUTO | NOBACKUP | PORTABLE));
+    // UPDATE cannot be set where nothing can be updated.
+    installer->SetFlag(ifUpdate, true);
+    EXPECT_FALSE(installer->HasFlag(ifUpdate));
+
+    for (unsigned fixed : {unsigned(ifAuto), unsigned(ifSilent)}) {
+        try {
+            installer->SetFlag(fixed, !installer->HasFlag(fixed));
+            ADD_FAILURE() << "flag " << fixed << " changed";
+        } catch (const EInstallerMysteryError& e) {
+            EXPECT_EQ(Text(e.Message()), "Invalid Arguments");
+        }
+    }
+    EXPECT_EQ(int(installer->Flags()), int(AUTO | NOBACKUP | PORTABLE));
+
+    // SILENT without AUTO is never set in install mode.
+    auto interactive = Make(L"/SILENT /PORTABLE");
+    EXPECT_FALSE(interactive->HasFlag(ifSilent));
+    EXPECT_FALSE(interactive->HasFlag(ifPortable));
+}
+
+TEST_F(InstallerTest, PostInstallLaunches) {
+    world_.actions = {L"$DEST\\YAVO.exe", L"$DEST\\ReadMe.txt"};
+    world_.installations[L"D:\\U\\"] = {true, false, 5000};
+
+    // AUTO + UPDATE + RUN: every action is launched by default.
+    auto installer = Make(L"/AUTO=D:\\U /UPDATE /RUN");
+    installer->RunPostInstallActions();
+    EXPECT_EQ(world_.launched.size(), 2u);
+    EXPECT_EQ(Text(world_.launched.at(0)), "expanded:$DEST\\YAVO.exe");
+
+    // A recorded choice wins over the default.
+    world_.launched.clear();
+    installer->Options.WriteBool(L"Actions", L"$DEST\\ReadMe.txt", false);
+    installer->RunPostInstallActions();
+    EXPECT_EQ(world_.launched.size(), 1u);
+
+    // Nothing after a failed run.
+    world_.launched.clear();
+    installer->AddError(L"failed");
+    installer->RunPostInstallActions();
+    EXPECT_TRUE(world_.launched.empty());
+    installer.reset();
+
+    // Any of the three flags missing: nothing by default.
+    for (const wchar_t* args : {L"/AUTO=D:\\U /UPDATE", L"/AUTO=D:\\N /RUN", L""}) {
+        world_.launched.clear();
+        auto other = Make(args);
+        other->RunPostInstallActions();
+        EXPECT_TRUE(world_.launched.empty()) << Text(args);
+    }
+    // A choice made on the finish page launches without the flags.
+    auto chosen = Make(L"");
+    chosen->Options.WriteBool(L"Actions", L"$DEST\\YAVO.exe", true);
+    chosen->RunPostInstallActions();
+    EXPECT_EQ(world_.launched.size(), 1u);
+
+    // Nothing in uninstall mode.
+    chosen.reset();
+    world_.launched.clear();
+    world_.uninstallData = true;
+    auto uninstaller = Make(L"/AUTO /UPDATE /RUN");
+    uninstaller->Options.WriteBool(L"Actions", L"$DEST\\YAVO.exe", true);
+    uninstaller->RunPostInstallActions();
+    EXPECT_TRUE(world_.launched.empty());
+}
+
+TEST(InstallerVersionText, Formats) {
+    EXPECT_EQ(kwz::WideToUtf8(VersionIdToText(0)), "0.00");
+    EXPECT_EQ(kwz::WideToUtf8(VersionIdToText(5109)), "5.10");
+    EXPECT_EQ(kwz::WideToUtf8(VersionIdToText(3090)), "3.09");
+    EXPECT_EQ(kwz::WideToUtf8(VersionIdToText(4005)), "4.00");
+}
+
+}  // namespace
