@@ -32,6 +32,14 @@ long TestProcess::WaitExitCode(DWORD timeoutMs) {
     return static_cast<long>(code);
 }
 
+bool TestProcess::HasEnded(long& code) {
+    if (WaitForSingleObject(info_.hProcess, 0) != WAIT_OBJECT_0) return false;
+    DWORD exitCode = 0;
+    GetExitCodeProcess(info_.hProcess, &exitCode);
+    code = static_cast<long>(exitCode);
+    return true;
+}
+
 std::wstring ThisExeFolder() {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);

@@ -19,6 +19,8 @@ public:
     // Waits for the end; returns the exit code, or -1 after a timeout (the
     // process is then terminated).
     long WaitExitCode(DWORD timeoutMs);
+    // Whether the process has ended, without waiting; code receives its exit code.
+    bool HasEnded(long& code);
 
 private:
     PROCESS_INFORMATION info_{};
