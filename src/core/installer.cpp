@@ -1,10 +1,12 @@
 #include "core/installer.h"
 
 #include "core/installer_resources.h"
+#include "core/installer_thread.h"
 #include "core/spawn_service.h"
 #include "lib/command_line.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/os_error.h"
 
 TInstaller* CurrentInstaller = nullptr;
 
@@ -30,13 +32,21 @@ TInstaller::TInstaller(const std::wstring& args) {
     if (!ProductInfoClass) throw EInstallerGeneralError(L"ProductInfoClass is nil");
     productInfo_ = ProductInfoClass.Create();
     resources_ = ResourcesFactory();
-    ParseCommandLine(args);
+    CreateNotifyWindow();
+    try {
+        ParseCommandLine(args);
+    } catch (...) {
+        DestroyWindow(window_);
+        throw;
+    }
     guard.Armed = false;
 }
 
 TInstaller::~TInstaller() {
-    resources_.reset();
+    FreeThread();
     productInfo_.reset();
+    resources_.reset();
+    if (window_) DestroyWindow(window_);
     CurrentInstaller = nullptr;
 }
 
@@ -144,9 +154,126 @@ void TInstaller::RunPostInstallActions() {
     }
 }
 
-void TInstaller::Start(bool /*wait*/) {
-    // Runs no actions yet: the run ends at once.
+void TInstaller::Start(bool wait) {
     if (state_ != TInstallerState::Idle) return;
+    if (destPath_.empty()) throw EInstallerInstallError(L"DestPath is empty");
+    ValidateFlags();
     state_ = TInstallerState::Running;
-    state_ = TInstallerState::Finished;
+    thread_ = std::make_unique<TInstallerThread>();
+    thread_->Start();
+    if (wait) thread_->WaitFor();
+}
+
+void TInstaller::FreeThread() { thread_.reset(); }
+
+void TInstaller::AddListener(IInstallerNotify* listener) {
+    std::lock_guard<std::recursive_mutex> lock(ListenerLock);
+    listeners_.push_back(listener);
+}
+
+void TInstaller::RemoveListener(IInstallerNotify* listener) {
+    std::lock_guard<std::recursive_mutex> lock(ListenerLock);
+    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
+        if (*it == listener) {
+            listeners_.erase(it);
+            return;
+        }
+    }
+}
+
+// --- Notification channel: a message-only window of the main thread. ---
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TInstaller";
+// Work handed to the main thread: lParam is a std::function<void()>*.
+constexpr UINT kRunOnMainThread = WM_USER + 1;
+
+}  // namespace
+
+void TInstaller::CreateNotifyWindow() {
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = WindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kWindowClass;
+        return RegisterClassExW(&wc);
+    }();
+    if (!atom) kwz::RaiseLastOSError();
+    window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                              this);
+    if (!window_) kwz::RaiseLastOSError();
+}
+
+LRESULT CALLBACK TInstaller::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    auto* self = reinterpret_cast<TInstaller*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    // Nothing may unwind into the system: a listener's error is recorded as
+    // an error of the run.
+    try {
+        switch (msg) {
+            case WM_USER:
+                self->HandleNotification(static_cast<int32_t>(wParam), static_cast<intptr_t>(lParam));
+                return 0;
+            case WM_COPYDATA: {
+                auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+                if (!data || reinterpret_cast<HWND>(wParam) != hwnd) return 0;
+                std::wstring text(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
+                self->HandleNotification(static_cast<int32_t>(data->dwData), reinterpret_cast<intptr_t>(&text));
+                return 1;
+            }
+            case kRunOnMainThread:
+                (*reinterpret_cast<std::function<void()>*>(lParam))();
+                return 0;
+        }
+    } catch (const kwz::Exception& e) {
+        self->AddError(e.Message());
+        return 0;
+    } catch (const std::exception& e) {
+        self->AddError(kwz::Utf8ToWide(e.what()));
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void TInstaller::SendCode(int32_t code, intptr_t value) {
+    SendMessageW(window_, WM_USER, static_cast<WPARAM>(code), static_cast<LPARAM>(value));
+}
+
+void TInstaller::SendText(int32_t code, const std::wstring& text) {
+    COPYDATASTRUCT data{};
+    data.dwData = static_cast<ULONG_PTR>(code);
+    data.cbData = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    data.lpData = const_cast<wchar_t*>(text.data());
+    SendMessageW(window_, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&data));
+}
+
+void TInstaller::RunOnMainThread(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    std::function<void()> call = [&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    SendMessageW(window_, kRunOnMainThread, 0, reinterpret_cast<LPARAM>(&call));
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TInstaller::HandleNotification(int32_t code, intptr_t data) {
+    std::lock_guard<std::recursive_mutex> lock(ListenerLock);
+    if (code == ncFinished) {
+        state_ = TInstallerState::Finished;
+        if (data != 0) AddError(resources_->GetText(L"Common", L"E4"));
+    }
+    // Newest listener first; a listener may unregister itself meanwhile.
+    std::vector<IInstallerNotify*> snapshot = listeners_;
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) (*it)->Notify(code, data);
 }

@@ -2,17 +2,23 @@
 // destination, the error list and the objects of a run.
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/installer_errors.h"
+#include "core/installer_notify.h"
 #include "core/installer_types.h"
 #include "core/product_info.h"
-#include "core/installer_options.h"
+#include "lib/ini_file.h"
 
 class TInstallerResources;
+class TInstallerThread;
+class TInstallerExtractHelper;
 
 class TInstaller {
 public:
@@ -40,8 +46,23 @@ public:
 
     void RunPostInstallActions();
 
-    // Starts the run; with wait, returns when it has ended.
+    // Starts the run on the worker thread; with wait, returns when it has
+    // ended (dispatching the worker's notifications meanwhile).
     void Start(bool wait);
+    // Stops a running worker, waits for it and frees it.
+    void FreeThread();
+    TInstallerThread* Thread() { return thread_.get(); }
+
+    void AddListener(IInstallerNotify* listener);
+    void RemoveListener(IInstallerNotify* listener);
+    // Deliver a notification on the main thread; the caller waits until every
+    // listener has returned. Callable from any thread.
+    void SendCode(int32_t code, intptr_t value);
+    void SendText(int32_t code, const std::wstring& text);
+    // Runs work on the main thread and waits for it (questions to the user
+    // asked on behalf of the worker). Exceptions are passed back to the caller.
+    void RunOnMainThread(const std::function<void()>& work);
+    HWND WindowHandle() const { return window_; }
 
     const std::wstring& DestPath() const { return destPath_; }
     TInstallerMode Mode() const { return mode_; }
@@ -50,11 +71,14 @@ public:
     TInstallerProductInfo& ProductInfo() { return *productInfo_; }
     TInstallerResources& Resources() { return *resources_; }
 
-    TInstallerOptions Options;
+    kwz::TKWZIniFile Options;
     std::vector<std::wstring> Errors;
 
 private:
     void ParseCommandLine(const std::wstring& args);
+    void CreateNotifyWindow();
+    void HandleNotification(int32_t code, intptr_t data);
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     std::wstring destPath_;
     TInstallerMode mode_ = TInstallerMode::Install;
@@ -62,6 +86,10 @@ private:
     TInstallerState state_ = TInstallerState::Idle;
     std::unique_ptr<TInstallerProductInfo> productInfo_;
     std::unique_ptr<TInstallerResources> resources_;
+    std::recursive_mutex ListenerLock;
+    std::vector<IInstallerNotify*> listeners_;
+    HWND window_ = nullptr;
+    std::unique_ptr<TInstallerThread> thread_;
 };
 
 // The installer of this process; set by the constructor, cleared by the

@@ -18,3 +18,5 @@ std::wstring TInstallerResources::GetSetting(const std::wstring& name) {
     if (name == L"ProductName") return L"YAVO";
     return std::wstring();
 }
+
+std::wstring TInstallerResources::GetText(const std::wstring&, const std::wstring& key) { return key; }

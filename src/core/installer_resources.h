@@ -19,6 +19,8 @@ public:
     virtual std::vector<std::wstring> ActionNames();
     virtual std::wstring ExpandPath(const std::wstring& path);
     virtual void InitializeLanguages();
+    // A language text by section and key.
+    virtual std::wstring GetText(const std::wstring& section, const std::wstring& key);
     // A setting of the installation script; empty when missing.
     virtual std::wstring GetSetting(const std::wstring& name);
 

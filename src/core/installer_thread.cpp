@@ -1,0 +1,57 @@
+#include "core/installer_thread.h"
+
+#include "core/installer.h"
+#include "lib/strings.h"
+
+TInstallerThread::~TInstallerThread() { StopAndWait(); }
+
+void TInstallerThread::Terminate() {
+    bool wasTerminated = Terminated();
+    kwz::TKWZThread::Terminate();
+    if (wasTerminated) return;
+    std::lock_guard<std::mutex> lock(CurrentActionLock);
+    if (currentAction_) currentAction_->Cancel();
+}
+
+void TInstallerThread::PopulateActions() {
+    CurrentInstaller->ProductInfo().PopulateActions([this](const TInstallerActionClass& cls) {
+        auto action = cls.Create();
+        action->OnProgress = [this](TInstallerAction&) { ReportProgress(); };
+        Actions.Add(std::move(action));
+    });
+}
+
+void TInstallerThread::Execute() {
+    try {
+        PopulateActions();
+        const size_t count = Actions.Count();
+        for (size_t i = 0; i < count && !Terminated(); ++i) {
+            SetCurrentAction(&Actions.Items(i));
+            Actions.Items(i).Run();
+        }
+    } catch (const kwz::Exception& e) {
+        CurrentInstaller->AddError(e.Message());
+    } catch (const std::exception& e) {
+        // A fault outside the program's own errors still ends the run as failed.
+        CurrentInstaller->AddError(kwz::Utf8ToWide(e.what()));
+    }
+    CurrentInstaller->SendCode(ncFinished, Terminated() ? 1 : 0);
+}
+
+void TInstallerThread::SetCurrentAction(TInstallerAction* action) {
+    {
+        std::lock_guard<std::mutex> lock(CurrentActionLock);
+        currentAction_ = action;
+    }
+    // Reported after the lock is released: the report waits for the main
+    // thread, which takes the lock when it stops the run.
+    if (action) ReportProgress();
+}
+
+void TInstallerThread::ReportProgress() {
+    TInstallerAction* current = CurrentAction();
+    int32_t own = current ? current->Progress() : 0;
+    intptr_t value = (static_cast<intptr_t>(Actions.OverallProgress()) << 16) | (own & 0xFFFF);
+    CurrentInstaller->SendCode(ncProgress, value);
+    CurrentInstaller->SendCode(ncRepaint, 0);
+}

@@ -1,0 +1,55 @@
+#include "lib/win/thread.h"
+
+#include "lib/win/os_error.h"
+
+namespace kwz {
+
+void WaitPumpingSentMessages(HANDLE handle) {
+    for (;;) {
+        DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (r == WAIT_OBJECT_0 || r == WAIT_FAILED) return;
+        // Peeking dispatches every message sent to this thread.
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+TKWZThread::TKWZThread() {
+    handle_ = CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &threadId_);
+    if (!handle_) RaiseLastOSError();
+}
+
+TKWZThread::~TKWZThread() {
+    StopAndWait();
+    CloseHandle(handle_);
+}
+
+DWORD WINAPI TKWZThread::ThreadProc(void* self) {
+    auto* thread = static_cast<TKWZThread*>(self);
+    if (!thread->terminated_.load()) thread->Execute();
+    thread->finished_.store(true);
+    return 0;
+}
+
+void TKWZThread::Start() {
+    if (started_) return;
+    started_ = true;
+    ResumeThread(handle_);
+}
+
+void TKWZThread::Terminate() {
+    terminated_.store(true);
+    Start();
+}
+
+void TKWZThread::StopAndWait() {
+    if (!terminated_.load()) Terminate();
+    WaitFor();
+}
+
+void TKWZThread::WaitFor() {
+    if (!started_) return;
+    WaitPumpingSentMessages(handle_);
+}
+
+}  // namespace kwz

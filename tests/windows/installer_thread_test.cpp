@@ -1,0 +1,224 @@
+// The worker thread: actions in order, progress and status notifications,
+// errors and stopping a run.
+#include "core/installer_thread.h"
+
+#include <gtest/gtest.h>
+
+#include "core/installer.h"
+#include "core/installer_resources.h"
+#include "lib/strings.h"
+#include "lib/win/thread.h"
+
+namespace {
+
+struct Script {
+    std::vector<TInstallerActionClass> classes;
+    std::vector<std::wstring> executed;
+    HANDLE inSecondAction = nullptr;  // set while the stoppable action runs
+    HANDLE cancelled = nullptr;       // set by its Cancel
+};
+Script* script = nullptr;
+
+class ThreadProduct : public TInstallerProductInfo {
+public:
+    bool CanUpdate() override { return false; }
+    bool IsPortable() override { return false; }
+    int32_t GetInstalledVersion() override { return 0; }
+    std::wstring GetDefaultPath() override { return L"C:\\Apps\\YAVO\\"; }
+    void Reload() override {}
+    void PopulateActions(const TClassCallback<TInstallerAction>& callback) override {
+        for (const auto& cls : script->classes) callback(cls);
+    }
+    void PopulatePages(const TClassCallback<TInstallerCustomPage>&) override {}
+};
+
+class TextResources : public TInstallerResources {
+public:
+    std::wstring GetText(const std::wstring& section, const std::wstring& key) override {
+        return section + L"." + key;
+    }
+};
+
+template <int N>
+class Half : public TInstallerAction {
+public:
+    void Execute() override {
+        script->executed.push_back(L"half" + std::to_wstring(N));
+        SetProgress(50);
+        SetProgress(50);  // unchanged: reports nothing
+        SetStatusText(L"");
+        SetStatusText(L"step " + std::to_wstring(N));
+    }
+};
+
+class Plain : public TInstallerAction {
+public:
+    void Execute() override { script->executed.push_back(L"plain"); }
+};
+
+class Failing : public TInstallerAction {
+public:
+    void Execute() override {
+        script->executed.push_back(L"failing");
+        throw EInstallerInstallError(L"disk full");
+    }
+};
+
+class Stoppable : public TInstallerAction {
+public:
+    void Execute() override {
+        script->executed.push_back(L"stoppable");
+        SetEvent(script->inSecondAction);
+        WaitForSingleObject(script->cancelled, 10000);
+    }
+    void Cancel() override { SetEvent(script->cancelled); }
+};
+
+struct Heard {
+    std::string listener;
+    int32_t code;
+    intptr_t data;
+    std::string text;
+};
+
+class Recorder : public IInstallerNotify {
+public:
+    Recorder(std::string name, std::vector<Heard>& log) : name_(std::move(name)), log_(log) {}
+    void Notify(int32_t code, intptr_t data) override {
+        std::string text = code == ncStatusText ? kwz::WideToUtf8(*reinterpret_cast<std::wstring*>(data)) : "";
+        log_.push_back({name_, code, code == ncStatusText ? 0 : data, text});
+    }
+
+private:
+    std::string name_;
+    std::vector<Heard>& log_;
+};
+
+class InstallerThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        script = &script_;
+        script_.inSecondAction = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        script_.cancelled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ProductInfoClass = ClassOf<TInstallerProductInfo, ThreadProduct>(L"ThreadProduct");
+        TInstaller::ResourcesFactory = [] { return std::make_unique<TextResources>(); };
+        installer_ = std::make_unique<TInstaller>(L"/AUTO=C:\\Apps\\Test");
+        installer_->AddListener(&a_);
+    }
+    void TearDown() override {
+        installer_.reset();
+        CloseHandle(script_.inSecondAction);
+        CloseHandle(script_.cancelled);
+        script = nullptr;
+    }
+    std::vector<int32_t> Codes(const std::string& listener = "A") const {
+        std::vector<int32_t> codes;
+        for (const auto& h : log_)
+            if (h.listener == listener) codes.push_back(h.code);
+        return codes;
+    }
+
+    Script script_;
+    std::vector<Heard> log_;
+    Recorder a_{"A", log_};
+    std::unique_ptr<TInstaller> installer_;
+};
+
+template <class T>
+TInstallerActionClass Cls() {
+    return ClassOf<TInstallerAction, T>(L"test action");
+}
+
+TEST_F(InstallerThreadTest, NoActions) {
+    installer_->Start(true);
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0].code, ncFinished);
+    EXPECT_EQ(log_[0].data, 0);
+    EXPECT_TRUE(installer_->Errors.empty());
+    EXPECT_EQ(installer_->State(), TInstallerState::Finished);
+}
+
+TEST_F(InstallerThreadTest, ProgressAndStatusReports) {
+    script_.classes = {Cls<Half<1>>(), Cls<Plain>(), Cls<Plain>(), Cls<Plain>()};
+    installer_->Start(true);
+    // First action current (0 of 0), its progress 50 (overall 12), its two
+    // status texts (an empty one arrives as empty), its end at 100 (overall 37).
+    ASSERT_GE(log_.size(), 8u);
+    std::vector<int32_t> expected = {ncProgress, ncRepaint, ncProgress, ncRepaint, ncStatusText, ncStatusText,
+                                     ncProgress, ncRepaint};
+    std::vector<int32_t> codes = Codes();
+    EXPECT_EQ(std::vector<int32_t>(codes.begin(), codes.begin() + 8), expected);
+    EXPECT_EQ(log_[2].data, (12 << 16) | 50);
+    EXPECT_EQ(log_[4].text, "");
+    EXPECT_EQ(log_[5].text, "step 1");
+    EXPECT_EQ(log_[6].data, (25 << 16) | 100);
+    EXPECT_EQ(log_.back().code, ncFinished);
+    EXPECT_EQ(log_.back().data, 0);
+    EXPECT_EQ(installer_->Thread()->Actions.OverallProgress(), 100);
+    EXPECT_EQ(script_.executed.size(), 4u);
+}
+
+TEST_F(InstallerThreadTest, FailingActionEndsTheRun) {
+    script_.classes = {Cls<Plain>(), Cls<Failing>(), Cls<Plain>()};
+    installer_->Start(true);
+    EXPECT_EQ(script_.executed, (std::vector<std::wstring>{L"plain", L"failing"}));
+    ASSERT_EQ(installer_->Errors.size(), 1u);
+    EXPECT_EQ(kwz::WideToUtf8(installer_->Errors[0]), "disk full");
+    EXPECT_EQ(log_.back().code, ncFinished);
+    EXPECT_EQ(log_.back().data, 0);
+}
+
+TEST_F(InstallerThreadTest, StopDuringTheSecondAction) {
+    script_.classes = {Cls<Plain>(), Cls<Stoppable>(), Cls<Plain>()};
+    installer_->Start(false);
+    installer_->Start(true);  // a second start is ignored, even with wait
+    kwz::WaitPumpingSentMessages(script_.inSecondAction);
+    installer_->FreeThread();
+    EXPECT_EQ(script_.executed, (std::vector<std::wstring>{L"plain", L"stoppable"}));
+    ASSERT_FALSE(installer_->Errors.empty());
+    EXPECT_EQ(kwz::WideToUtf8(installer_->Errors.back()), "Common.E4");
+    EXPECT_EQ(log_.back().code, ncFinished);
+    EXPECT_EQ(log_.back().data, 1);
+    EXPECT_EQ(installer_->State(), TInstallerState::Finished);
+}
+
+TEST_F(InstallerThreadTest, NewestListenerHearsFirst) {
+    Recorder b("B", log_);
+    installer_->AddListener(&b);
+    installer_->Start(true);
+    ASSERT_EQ(log_.size(), 2u);
+    EXPECT_EQ(log_[0].listener, "B");
+    EXPECT_EQ(log_[1].listener, "A");
+    installer_->RemoveListener(&b);
+}
+
+class DataPackageResources : public TextResources {
+public:
+    bool ProductPackageContains(const std::wstring& name) override { return kwz::SameText(name, L"uninstall.ini"); }
+};
+
+TEST_F(InstallerThreadTest, StartNeedsADestination) {
+    installer_.reset();
+    TInstaller::ResourcesFactory = [] { return std::make_unique<DataPackageResources>(); };
+    installer_ = std::make_unique<TInstaller>(L"");  // an uninstaller before "PATH" is applied
+    try {
+        installer_->Start(true);
+        ADD_FAILURE() << "started without a destination";
+    } catch (const EInstallerInstallError& e) {
+        EXPECT_EQ(kwz::WideToUtf8(e.Message()), "DestPath is empty");
+    }
+    EXPECT_EQ(installer_->State(), TInstallerState::Idle);
+}
+
+TEST(InstallerActionList, OverallProgress) {
+    TInstallerActionList list;
+    EXPECT_EQ(list.OverallProgress(), 0);
+    for (int p : {50, 0, 0, 0}) {
+        auto action = std::make_unique<Plain>();
+        action->SetProgress(p);
+        list.Add(std::move(action));
+    }
+    EXPECT_EQ(list.OverallProgress(), 12);
+}
+
+}  // namespace
