@@ -1,0 +1,18 @@
+// The plain-text summary of a run: headings and indented items, where a
+// heading is written only when an item follows it.
+#pragma once
+
+#include <string>
+
+class TInstallerSummaryBuilder {
+public:
+    void SetHeading(const std::wstring& text) { PendingHeading = text; }
+    void SetHeadingText(const std::wstring& section, const std::wstring& key);
+    void AddItem(const std::wstring& text);
+    void AddItemText(const std::wstring& section, const std::wstring& key);
+    const std::wstring& ToString() const { return Buffer; }
+
+private:
+    std::wstring Buffer;
+    std::wstring PendingHeading;
+};
