@@ -1,0 +1,78 @@
+#include "core/package/package_builder.h"
+
+#include "core/package/lzma.h"
+#include "lib/crc32.h"
+#include "lib/rc4.h"
+#include "lib/strings.h"
+
+namespace {
+
+constexpr size_t kCopyBufferSize = size_t(1) << 20;
+
+void PutLE32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+void CheckOpen(bool committed) {
+    if (committed) throw kwz::EInvalidOperation(L"The package has been committed already");
+}
+
+}  // namespace
+
+TSetupPackageBuilder::TSetupPackageBuilder(uint32_t seed) : key_(SetupPackageKey(seed)) {
+    data_ = std::make_unique<kwz::TMemoryStream>();
+}
+
+kwz::TMemoryStream& TSetupPackageBuilder::Payload() { return static_cast<kwz::TMemoryStream&>(*data_); }
+
+void TSetupPackageBuilder::Add(kwz::TStream& stream, const std::wstring& fileName) {
+    CheckOpen(committed_);
+    if (kwz::WideToUtf16(fileName).size() > TSetupPackageFileTableItem::MaxNameLength)
+        throw kwz::EInvalidOperation(L"File name too long for a package: " + fileName.substr(0, 64) + L"...");
+    kwz::TMemoryStream& data = Payload();
+    int64_t size = stream.Size();
+    TSetupPackageFileTableItem& item = fileTable_.Add();
+    item.FileName = fileName;
+    item.Size = size;
+    item.Offset = data.Position();
+    if (size > 0) data.CopyFrom(stream, size, kCopyBufferSize);
+}
+
+void TSetupPackageBuilder::Commit(kwz::TStream& stream, int level) {
+    CheckOpen(committed_);
+    committed_ = true;
+    kwz::TMemoryStream& data = Payload();
+
+    kwz::TMemoryStream table;
+    fileTable_.SaveToStream(table);
+    data.Seek(0, kwz::SeekOrigin::End);
+    data.WriteBuffer(table.Memory(), table.Bytes().size());
+    uint8_t length[4];
+    PutLE32(length, static_cast<uint32_t>(table.Bytes().size()));
+    data.WriteBuffer(length, sizeof length);
+
+    // The header holds the size as 32 bits: a larger payload could never be
+    // read back, so it is refused before anything is written.
+    if (data.Bytes().size() > 0xFFFFFFFFu)
+        throw kwz::EInvalidOperation(L"The package payload exceeds 4 GiB");
+    uint8_t header[kSetupPackageHeaderSize];
+    std::copy(kSetupPackageMagic.begin(), kSetupPackageMagic.end(), header);
+    PutLE32(header + 4, kwz::TKWZHashCRC32::Calculate(data.Memory(), data.Bytes().size()));
+    PutLE32(header + 8, static_cast<uint32_t>(data.Bytes().size()));
+    stream.WriteBuffer(header, sizeof header);
+
+    kwz::TRC4State cipher;
+    kwz::TRC4::Initialize(cipher, key_.data(), key_.size());
+    data.SetPosition(0);
+    LZMACompress(data, stream, level,
+                 [&cipher](uint8_t* bytes, size_t count) { kwz::TRC4::Crypt(cipher, bytes, bytes, count); });
+}
+
+void TSetupPackageBuilder::Commit(const std::wstring& fileName, int level) {
+    CheckOpen(committed_);
+    kwz::TFileStream file(fileName, kwz::FileMode::Create);
+    Commit(file, level);
+}

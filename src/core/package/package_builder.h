@@ -1,0 +1,37 @@
+// Writes packages: files are copied into the payload as they are added, and
+// Commit appends the file table and writes header and enciphered stream.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/package/setup_package.h"
+#include "lib/streams.h"
+
+class TSetupPackageBuilder : public TCustomSetupPackage {
+public:
+    // The key is built from the seed; pass SetupPackageSeed() for packages
+    // that this program reads.
+    explicit TSetupPackageBuilder(uint32_t seed);
+
+    // Appends one file: the stream's bytes from its position, as many as its
+    // size (rewind it first). Names are stored as given, duplicates included;
+    // a name longer than the entry layout holds raises kwz::EInvalidOperation.
+    void Add(kwz::TStream& stream, const std::wstring& fileName);
+
+    // Writes the package at the stream's position, at the LZMA level given
+    // (the program uses 4). Commit is the last operation on a builder.
+    void Commit(kwz::TStream& stream, int level);
+    // Creates (or replaces) the file and writes the package into it; a commit
+    // that fails leaves the partly written file behind.
+    void Commit(const std::wstring& fileName, int level);
+
+    const std::array<uint8_t, 4>& Key() const { return key_; }
+
+private:
+    kwz::TMemoryStream& Payload();
+
+    std::array<uint8_t, 4> key_;
+    bool committed_ = false;
+};

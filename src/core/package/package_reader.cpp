@@ -1,0 +1,97 @@
+#include "core/package/package_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/package/lzma.h"
+#include "lib/crc32.h"
+#include "lib/reserved_memory.h"
+
+namespace {
+
+uint32_t LoadLE32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+int32_t ReadInt32(kwz::TStream& stream) {
+    uint8_t bytes[4];
+    stream.ReadBuffer(bytes, sizeof bytes);
+    return static_cast<int32_t>(LoadLE32(bytes));
+}
+
+constexpr size_t kCopyBufferSize = size_t(1) << 20;
+
+}  // namespace
+
+TSetupPackageReader::TSetupPackageReader(kwz::TStream& stream, uint32_t seed) { Open(stream, seed); }
+
+TSetupPackageReader::TSetupPackageReader(const std::wstring& fileName, uint32_t seed) {
+    kwz::TFileStream file(fileName, kwz::FileMode::OpenRead);
+    Open(file, seed);
+}
+
+#ifdef _WIN32
+TSetupPackageReader::TSetupPackageReader(HMODULE instance, const std::wstring& resourceName, uint32_t seed) {
+    HRSRC info = FindResourceW(instance, resourceName.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HGLOBAL handle = info ? LoadResource(instance, info) : nullptr;
+    const void* bytes = handle ? LockResource(handle) : nullptr;
+    if (!bytes) throw kwz::EFOpenError(L"Cannot find resource \"" + resourceName + L"\"");
+    kwz::TReadOnlyMemoryStream stream(bytes, SizeofResource(instance, info));
+    Open(stream, seed);
+}
+#endif
+
+void TSetupPackageReader::Open(kwz::TStream& stream, uint32_t seed) {
+    uint8_t header[kSetupPackageHeaderSize];
+    stream.ReadBuffer(header, sizeof header);
+    if (!std::equal(kSetupPackageMagic.begin(), kSetupPackageMagic.end(), header)) throw ESetupPackageReadError();
+    uint32_t checksum = LoadLE32(header + 4);
+    uint32_t size = LoadLE32(header + 8);
+
+    // The payload is decoded straight into memory reserved for the size the
+    // header names; pages are committed only as output arrives, so a header
+    // that names more than the stream holds costs address space, not memory.
+    auto payload = std::make_unique<kwz::TReservedMemoryStream>(size);
+    kwz::TRC4State cipher = SetupPackageCipher(seed);
+    kwz::TKWZHashCRC32 crc;
+    LZMADecompressToMemory(
+        stream, *payload, size,
+        [&cipher](uint8_t* data, size_t count) { kwz::TRC4::Crypt(cipher, data, data, count); },
+        [&crc](const uint8_t* data, size_t count) { crc.Update(data, count); });
+    data_ = std::move(payload);
+
+    data_->SetPosition(0);
+    if (data_->Size() != static_cast<int64_t>(size)) throw ESetupPackageReadError();
+    if (crc.Value() != checksum) throw ESetupPackageReadError();
+    ReadFileTable();
+}
+
+void TSetupPackageReader::ReadFileTable() {
+    kwz::TStream& data = *data_;
+    data.Seek(-4, kwz::SeekOrigin::End);
+    int64_t tableLength = ReadInt32(data);
+    data.Seek(-(tableLength + 4), kwz::SeekOrigin::End);
+    fileTable_.LoadFromStream(data);
+}
+
+bool TSetupPackageReader::Contains(std::wstring_view fileName) const {
+    const TSetupPackageFileTableItem* item;
+    return fileTable_.Find(fileName, item);
+}
+
+bool TSetupPackageReader::Extract(std::wstring_view fileName, std::unique_ptr<kwz::TMemoryStream>& stream) {
+    const TSetupPackageFileTableItem* item;
+    if (!fileTable_.Find(fileName, item)) return false;
+    // An entry outside the payload is the stream read error; checked first so
+    // that a damaged size cannot make the copy allocate beyond the payload.
+    int64_t payloadSize = data_->Size();
+    if (item->Offset < 0 || item->Size < 0 || item->Offset > payloadSize || item->Size > payloadSize - item->Offset)
+        throw kwz::EReadError();
+    auto copy = std::make_unique<kwz::TMemoryStream>();
+    copy->Reserve(static_cast<size_t>(item->Size));
+    data_->SetPosition(item->Offset);
+    if (item->Size > 0) copy->CopyFrom(*data_, item->Size, kCopyBufferSize);
+    copy->SetPosition(0);
+    stream = std::move(copy);
+    return true;
+}

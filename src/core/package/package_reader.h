@@ -1,0 +1,46 @@
+// Opens a package, verifies it and serves its files by name from memory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/package/setup_package.h"
+#include "lib/streams.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+// A package opened and verified at construction: the whole payload stays in
+// memory, and later reads never touch the source again. Errors: the stream
+// read error for a source shorter than the header or a table or entry that
+// points outside the payload; ESetupPackageReadError for a wrong magic, size
+// or checksum (damaged or short LZMA data end up here); "LZMA Error (%d)" when
+// the decoder fails otherwise. A constructor that raises leaves nothing behind.
+// Extract moves the payload's position: one reader is not for two threads.
+class TSetupPackageReader : public TCustomSetupPackage {
+public:
+    // Reads a package from the stream's position; the stream stays the
+    // caller's and is not kept.
+    explicit TSetupPackageReader(kwz::TStream& stream, uint32_t seed = SetupPackageSeed());
+    // Opens the file read-only, letting others read and write it meanwhile,
+    // and closes it again before returning.
+    explicit TSetupPackageReader(const std::wstring& fileName, uint32_t seed = SetupPackageSeed());
+#ifdef _WIN32
+    // The RCDATA resource of that name in the module.
+    TSetupPackageReader(HMODULE instance, const std::wstring& resourceName, uint32_t seed = SetupPackageSeed());
+#endif
+
+    // Whether the file table has an entry of that name (ignoring case).
+    bool Contains(std::wstring_view fileName) const;
+    // When an entry of that name exists, hands over a new memory stream with a
+    // copy of its bytes, positioned at 0, and returns true; otherwise returns
+    // false and leaves stream alone.
+    bool Extract(std::wstring_view fileName, std::unique_ptr<kwz::TMemoryStream>& stream);
+
+private:
+    void Open(kwz::TStream& stream, uint32_t seed);
+    void ReadFileTable();
+};
