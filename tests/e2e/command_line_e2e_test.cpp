@@ -1,9 +1,7 @@
 // The real executable under Wine: what a user or a deployment tool sees.
 #include <gtest/gtest.h>
 
-#include "lib/strings.h"
-#include "message_box_driver.h"
-#include "process_runner.h"
+#include "e2e_support.h"
 
 using testing_support::PressButton;
 using testing_support::TestProcess;
@@ -11,19 +9,9 @@ using testing_support::WaitForMessageBox;
 
 namespace {
 
-const std::wstring kSetup = kwz::Utf8ToWide(YAVO_SETUP_EXE);
-
-// Unix path of the build to the Windows path Wine maps it to (drive Z:).
-std::wstring WinePath(const std::wstring& unixPath) {
-    std::wstring path = L"Z:" + unixPath;
-    for (auto& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
-}
-
 TEST(SetupExecutable, UpdateWithNothingInstalledFails) {
     for (const wchar_t* args : {L"/AUTO /UPDATE", L"/AUTO /UPDATE /SILENT"}) {
-        TestProcess setup(WinePath(kSetup), args);
+        TestProcess setup(e2e::SetupExe(), args);
         auto box = WaitForMessageBox(setup.Pid(), 30000);
         ASSERT_TRUE(box) << "no message box for " << kwz::WideToUtf8(args);
         EXPECT_EQ(kwz::WideToUtf8(box->Caption), "Setup");

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "message_box_driver.h"
+
 namespace testing_support {
 
 TestProcess::TestProcess(const std::wstring& exe, const std::wstring& args) {
@@ -38,6 +40,24 @@ bool TestProcess::HasEnded(long& code) {
     GetExitCodeProcess(info_.hProcess, &exitCode);
     code = static_cast<long>(exitCode);
     return true;
+}
+
+long RunAnsweringBoxes(const std::wstring& exe, const std::wstring& args,
+                       const std::function<int(const MessageBoxInfo&)>& onBox, std::vector<MessageBoxInfo>* boxes,
+                       DWORD timeoutMs) {
+    TestProcess program(exe, args);
+    DWORD start = GetTickCount();
+    for (;;) {
+        long code = 0;
+        if (program.HasEnded(code)) return code;
+        if (GetTickCount() - start > timeoutMs) return program.WaitExitCode(0);
+        if (auto box = WaitForMessageBox(program.Pid(), 100)) {
+            if (boxes) boxes->push_back(*box);
+            PressButton(*box, onBox(*box));
+            // Wait for the box to go before looking for the next one.
+            for (int i = 0; i < 50 && IsWindow(box->Window); ++i) Sleep(100);
+        }
+    }
 }
 
 std::wstring ThisExeFolder() {

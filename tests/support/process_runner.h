@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -25,6 +27,15 @@ public:
 private:
     PROCESS_INFORMATION info_{};
 };
+
+struct MessageBoxInfo;
+
+// Runs a program to its end, answering each message box it shows with the
+// button that onBox returns; boxes receives every box seen. Returns the exit
+// code, or -1 when the program did not end within timeoutMs.
+long RunAnsweringBoxes(const std::wstring& exe, const std::wstring& args,
+                       const std::function<int(const MessageBoxInfo&)>& onBox, std::vector<MessageBoxInfo>* boxes,
+                       DWORD timeoutMs = 120000);
 
 // The folder of this test binary, with a trailing backslash.
 std::wstring ThisExeFolder();

@@ -1,0 +1,44 @@
+// Shared pieces of the end-to-end tests: paths of the build under Wine and
+// running the setup program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lib/strings.h"
+#include "message_box_driver.h"
+#include "process_runner.h"
+
+namespace e2e {
+
+// Unix path to the Windows path Wine maps it to (drive Z:).
+inline std::wstring WinePath(const std::string& unixPath) {
+    std::wstring path = L"Z:" + kwz::Utf8ToWide(unixPath);
+    for (auto& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+inline std::wstring SetupExe() { return WinePath(YAVO_SETUP_EXE); }
+inline std::wstring SourceDir() { return WinePath(YAVO_SOURCE_DIR) + L"\\"; }
+
+struct Outcome {
+    long exitCode = 0;
+    std::vector<testing_support::MessageBoxInfo> boxes;
+};
+
+// Runs the setup program; every box is answered with button.
+inline Outcome RunSetup(const std::wstring& args, int button = IDOK) {
+    Outcome outcome;
+    outcome.exitCode = testing_support::RunAnsweringBoxes(
+        SetupExe(), args, [button](const testing_support::MessageBoxInfo&) { return button; }, &outcome.boxes);
+    return outcome;
+}
+
+inline std::string BoxTexts(const Outcome& outcome) {
+    std::string text;
+    for (const auto& box : outcome.boxes) text += "[" + kwz::WideToUtf8(box.Caption) + "] " + kwz::WideToUtf8(box.Text) + "\n";
+    return text;
+}
+
+}  // namespace e2e
