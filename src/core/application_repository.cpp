@@ -1,0 +1,89 @@
+#include "core/application_repository.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "lib/win/file_utils.h"
+#include "lib/win/registry.h"
+
+namespace {
+
+const wchar_t UninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// The name without its spaces is empty: such a name would address the
+// uninstall key itself.
+bool IsBlankName(const std::wstring& name) {
+    return name.find_first_not_of(L' ') == std::wstring::npos;
+}
+
+// Everything up to and including the last ":", "\" or "/"; empty when none.
+std::wstring FolderPart(const std::wstring& path) {
+    size_t pos = path.find_last_of(L":\\/");
+    return pos == std::wstring::npos ? std::wstring() : path.substr(0, pos + 1);
+}
+
+std::wstring LocalDateText() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%04u%02u%02u", unsigned{now.wYear}, unsigned{now.wMonth}, unsigned{now.wDay});
+    return text;
+}
+
+}  // namespace
+
+std::wstring TInstallerApplicationRepository::KeyPath(const std::wstring& name) {
+    return UninstallKey + name;
+}
+
+bool TInstallerApplicationRepository::GetInstallPath(const std::wstring& name, std::wstring& path) {
+    path.clear();
+    kwz::TRegistryKey key = kwz::TRegistryKey::Open(HKEY_LOCAL_MACHINE, KeyPath(name), KEY_READ | KEY_WOW64_64KEY);
+    if (!key) return false;
+
+    std::wstring value;
+    if (key.ReadString(L"InstallPath", value) && !value.empty()) path = kwz::IncludeTrailingBackslash(value);
+    if (!kwz::DirectoryExists(path)) {
+        key.ReadString(L"UninstallString", value);
+        path = FolderPart(value);
+    }
+    if (!kwz::DirectoryExists(path)) {
+        key.ReadString(L"DisplayIcon", value);
+        path = FolderPart(value);
+    }
+    return kwz::DirectoryExists(path);
+}
+
+bool TInstallerApplicationRepository::Register(const std::wstring& name, const std::wstring& uninstallerPath,
+                                               const std::wstring& version, const std::wstring& publisher,
+                                               const std::wstring& homePage) {
+    if (IsBlankName(name)) return false;
+    const std::wstring path = KeyPath(name);
+    // An update writes over the existing values: open first, create only
+    // when the key is missing.
+    kwz::TRegistryKey key = kwz::TRegistryKey::Open(
+        HKEY_LOCAL_MACHINE, path, KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE | KEY_WOW64_64KEY);
+    if (!key) key = kwz::TRegistryKey::Create(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS | KEY_WOW64_64KEY);
+    if (!key) return false;
+
+    // Single failed writes are ignored; the order is the one the list of
+    // programs documents.
+    key.WriteInteger(L"NoModify", 1);
+    key.WriteInteger(L"NoRepair", 1);
+    key.WriteString(L"DisplayIcon", uninstallerPath);
+    key.WriteString(L"DisplayName", name);
+    key.WriteString(L"DisplayVersion", version);
+    key.WriteString(L"InstallDate", LocalDateText());
+    key.WriteString(L"InstallPath", FolderPart(uninstallerPath));
+    key.WriteString(L"Publisher", publisher);
+    key.WriteString(L"UninstallString", uninstallerPath);
+    key.WriteString(L"URLInfoAbout", homePage);
+    return true;
+}
+
+bool TInstallerApplicationRepository::Unregister(const std::wstring& name) {
+    if (IsBlankName(name)) return false;
+    kwz::TRegistryKey root = kwz::TRegistryKey::Open(HKEY_LOCAL_MACHINE, L"", KEY_READ | KEY_WOW64_64KEY);
+    return root.DeleteKeyTree(KeyPath(name));
+}
