@@ -1,0 +1,103 @@
+#include "core/file_deletion.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <vector>
+
+#include "lib/win/file_utils.h"
+#include "lib/win/shell_folders.h"
+
+namespace {
+
+std::atomic<bool> restartRequired{false};
+
+// A new unique name of prefix "delete" in the temporary folder (the system
+// keeps the prefix's first three characters: "delXXXX.tmp"), with no file of
+// that name left behind; empty when none can be made.
+std::wstring NewTempName() {
+    const std::wstring folder = kwz::GetTempFolder();
+    wchar_t name[MAX_PATH + 1] = {};
+    if (GetTempFileNameW(folder.c_str(), L"delete", 0, name) == 0) return std::wstring();
+    // GetTempFileNameW creates the file to reserve the name.
+    SetFileAttributesW(name, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(name);
+    return name;
+}
+
+// Moves an undeletable file to the temporary folder and schedules the moved
+// file for deletion at the next restart.
+bool MoveAsideUntilRestart(const std::wstring& path) {
+    const std::wstring moved = NewTempName();
+    if (moved.empty() || !MoveFileExW(path.c_str(), moved.c_str(), 0)) return false;
+    if (MoveFileExW(moved.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) restartRequired = true;
+    return true;
+}
+
+struct FolderEntries {
+    std::vector<std::wstring> files;
+    std::vector<std::wstring> folders;
+    std::vector<std::wstring> links;
+};
+
+FolderEntries ListFolder(const std::wstring& folder) {
+    FolderEntries entries;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return entries;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + name;
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            entries.files.push_back(path);
+        else if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            entries.links.push_back(path);
+        else
+            entries.folders.push_back(path);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return entries;
+}
+
+// Deletes the content of folder (with a trailing backslash); false at the
+// first entry that stays.
+bool DeleteFolderContent(const std::wstring& folder) {
+    const FolderEntries entries = ListFolder(folder);
+    for (const std::wstring& file : entries.files)
+        if (!DeleteFileWithRestartFallback(file)) return false;
+    // A link's target lies outside this tree: remove the link only.
+    for (const std::wstring& link : entries.links)
+        if (!RemoveDirectoryW(link.c_str())) return false;
+    for (const std::wstring& sub : entries.folders)
+        if (!DeleteFolderTree(sub)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool DeleteFileWithRestartFallback(const std::wstring& path) {
+    if (!kwz::FileExists(path)) return true;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileW(path.c_str())) return true;
+    return MoveAsideUntilRestart(path);
+}
+
+bool DeleteFolderTree(const std::wstring& folder) {
+    // "C:" would name the current folder of drive C: keep a root's backslash.
+    std::wstring path = kwz::ExcludeTrailingBackslash(folder);
+    if (path.empty()) return false;
+    if (path.back() == L':') path += L'\\';
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    const bool isLink = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!isLink && !DeleteFolderContent(kwz::IncludeTrailingBackslash(path))) return false;
+    RemoveDirectoryW(path.c_str());
+    return !kwz::DirectoryExists(path);
+}
+
+bool RestartRequired() { return restartRequired; }
+
+void ResetRestartRequired() { restartRequired = false; }

@@ -1,0 +1,27 @@
+// Deleting files and folder trees of an installation. A file in use is moved
+// out of the way into the temporary folder and deleted at the next restart of
+// the system; the process remembers that a restart is needed.
+#pragma once
+
+#include <string>
+
+// Deletes a file. A path that is not an existing file is ignored. The file's
+// attributes are cleared and it is deleted; when that fails (a running
+// program or a loaded library), it is moved to a new unique temporary name of
+// prefix "delete" in the temporary folder and, once moved, scheduled for
+// deletion at the next restart. Nothing is reported; the result is
+// whether the path is free now (deleted, moved away, or never there).
+bool DeleteFileWithRestartFallback(const std::wstring& path);
+
+// Deletes a folder with everything in it: every file (as above), every
+// subfolder the same way, stopping at the first failure; then the folder
+// itself when empty. A linked folder (junction or symbolic link) is removed as
+// a link, never entered. Nothing is reported; the result is whether the folder
+// is gone.
+bool DeleteFolderTree(const std::wstring& folder);
+
+// Whether a file of this process was scheduled for deletion at the next
+// restart. Safe to read from any thread.
+bool RestartRequired();
+// Forgets earlier schedules (for tests).
+void ResetRestartRequired();

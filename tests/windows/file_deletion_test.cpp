@@ -1,0 +1,244 @@
+// Deleting files with the restart fallback, and folder trees.
+#include "core/file_deletion.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "lib/strings.h"
+#include "lib/win/file_utils.h"
+#include "lib/win/registry.h"
+#include "lib/win/shell_folders.h"
+#include "scratch_folder.h"
+
+namespace {
+
+std::string Text(const std::wstring& s) { return kwz::WideToUtf8(s); }
+
+const wchar_t SessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+const wchar_t PendingRenames[] = L"PendingFileRenameOperations";
+
+// The pending rename list of the system as raw bytes; restored at the end of
+// a test so that the prefix's next start deletes nothing of ours twice.
+class TPendingRenames {
+public:
+    TPendingRenames() : saved_(Read(existed_)) {}
+    ~TPendingRenames() {
+        kwz::TRegistryKey key = Key(KEY_SET_VALUE);
+        if (existed_)
+            RegSetValueExW(key.Handle(), PendingRenames, 0, REG_MULTI_SZ,
+                           reinterpret_cast<const BYTE*>(saved_.data()),
+                           static_cast<DWORD>(saved_.size() * sizeof(wchar_t)));
+        else
+            key.DeleteValue(PendingRenames);
+    }
+    TPendingRenames(const TPendingRenames&) = delete;
+    TPendingRenames& operator=(const TPendingRenames&) = delete;
+
+    // The strings of the list: pairs of source and target, an empty target
+    // meaning deletion.
+    static std::vector<std::wstring> Entries() {
+        bool exists = false;
+        const std::wstring raw = Read(exists);
+        std::vector<std::wstring> entries;
+        size_t start = 0;
+        while (start < raw.size()) {
+            size_t end = raw.find(L'\0', start);
+            if (end == std::wstring::npos) end = raw.size();
+            entries.push_back(raw.substr(start, end - start));
+            start = end + 1;
+        }
+        // The list ends with an empty string after the last pair.
+        if (entries.size() % 2 == 1 && entries.back().empty()) entries.pop_back();
+        return entries;
+    }
+
+private:
+    static kwz::TRegistryKey Key(REGSAM access) {
+        return kwz::TRegistryKey::Open(HKEY_LOCAL_MACHINE, SessionManager, access | KEY_WOW64_64KEY);
+    }
+    static std::wstring Read(bool& exists) {
+        kwz::TRegistryKey key = Key(KEY_READ);
+        DWORD size = 0;
+        exists = RegQueryValueExW(key.Handle(), PendingRenames, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+        if (!exists) return std::wstring();
+        std::wstring data(size / sizeof(wchar_t), L'\0');
+        RegQueryValueExW(key.Handle(), PendingRenames, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
+                         &size);
+        return data;
+    }
+
+    bool existed_ = false;
+    std::wstring saved_;
+};
+
+// A file opened by this process without any sharing: it can be neither
+// deleted nor moved.
+class TLockedFile {
+public:
+    explicit TLockedFile(const std::wstring& path)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~TLockedFile() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    TLockedFile(const TLockedFile&) = delete;
+    TLockedFile& operator=(const TLockedFile&) = delete;
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+// A program file mapped as an image, as a running program or a loaded
+// library is: it cannot be deleted, but it can be moved.
+class TMappedProgram {
+public:
+    // Copies this test program to path and maps the copy.
+    explicit TMappedProgram(const std::wstring& path) {
+        if (!CopyFileW(kwz::ExecutablePath().c_str(), path.c_str(), FALSE)) return;
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_EXECUTE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        mapping_ = CreateFileMappingW(file, nullptr, PAGE_EXECUTE_READ | SEC_IMAGE, 0, 0, nullptr);
+        CloseHandle(file);
+        if (mapping_) view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
+    }
+    ~TMappedProgram() {
+        if (view_) UnmapViewOfFile(view_);
+        if (mapping_) CloseHandle(mapping_);
+    }
+    TMappedProgram(const TMappedProgram&) = delete;
+    TMappedProgram& operator=(const TMappedProgram&) = delete;
+    bool IsMapped() const { return view_ != nullptr; }
+
+private:
+    HANDLE mapping_ = nullptr;
+    void* view_ = nullptr;
+};
+
+class FileDeletionTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetRestartRequired(); }
+    void TearDown() override { ResetRestartRequired(); }
+    TScratchFolder folder_;
+};
+
+TEST_F(FileDeletionTest, DeletesFilesWhateverTheirAttributes) {
+    for (DWORD attributes : {DWORD{FILE_ATTRIBUTE_NORMAL}, DWORD{FILE_ATTRIBUTE_READONLY},
+                             DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+        const std::wstring file = folder_.File(L"file.txt");
+        ASSERT_TRUE(SetFileAttributesW(file.c_str(), attributes));
+        EXPECT_TRUE(DeleteFileWithRestartFallback(file)) << attributes;
+        EXPECT_FALSE(kwz::FileExists(file)) << attributes;
+    }
+    EXPECT_FALSE(RestartRequired());
+}
+
+TEST_F(FileDeletionTest, IgnoresWhatIsNotAnExistingFile) {
+    CreateDirectoryW((folder_.Path() + L"folder").c_str(), nullptr);
+    EXPECT_TRUE(DeleteFileWithRestartFallback(folder_.Path() + L"missing.txt"));
+    DeleteFileWithRestartFallback(folder_.Path() + L"folder");
+    EXPECT_TRUE(kwz::DirectoryExists(folder_.Path() + L"folder"));
+    EXPECT_FALSE(RestartRequired());
+}
+
+TEST_F(FileDeletionTest, ProgramInUseIsMovedToTheTempFolderAndDeletedAtRestart) {
+    TPendingRenames pending;
+    const std::wstring file = folder_.Path() + L"in use.exe";
+    std::wstring moved;
+    {
+        TMappedProgram program(file);
+        ASSERT_TRUE(program.IsMapped());
+        ASSERT_FALSE(DeleteFileW(file.c_str())) << "the plain deletion must fail for this test";
+
+        EXPECT_TRUE(DeleteFileWithRestartFallback(file));
+        EXPECT_FALSE(kwz::FileExists(file));
+        EXPECT_TRUE(RestartRequired());
+
+        // The last pair of the system's list deletes the moved file: a
+        // temporary name of prefix "delete" (of which the system keeps the
+        // first three characters) in the temporary folder.
+        const auto entries = TPendingRenames::Entries();
+        ASSERT_GE(entries.size(), 2u);
+        EXPECT_EQ(Text(entries.back()), "");
+        moved = entries[entries.size() - 2];
+        if (kwz::StartsText(L"\\??\\", moved)) moved.erase(0, 4);
+        EXPECT_TRUE(kwz::StartsText(kwz::GetTempFolder() + L"del", moved)) << Text(moved);
+        EXPECT_TRUE(kwz::FileExists(moved));
+    }
+    DeleteFileW(moved.c_str());
+}
+
+TEST_F(FileDeletionTest, FileLockedWithoutSharingStaysAndNothingIsScheduled) {
+    TPendingRenames pending;
+    const auto before = TPendingRenames::Entries();
+    const std::wstring file = folder_.File(L"locked.txt");
+    TLockedFile lock(file);
+    ASSERT_TRUE(lock.IsOpen());
+
+    EXPECT_FALSE(DeleteFileWithRestartFallback(file));
+    EXPECT_TRUE(kwz::FileExists(file));
+    EXPECT_FALSE(RestartRequired());
+    EXPECT_EQ(TPendingRenames::Entries(), before);
+}
+
+TEST_F(FileDeletionTest, DeletesAFolderTreeMovingProgramsInUse) {
+    TPendingRenames pending;
+    const std::wstring tree = folder_.Path() + L"Tree\\";
+    folder_.File(L"Tree\\a.txt");
+    const std::wstring readOnly = folder_.File(L"Tree\\Sub\\read only.txt");
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    folder_.File(L"Tree\\Sub\\Deeper\\b.txt");
+    CreateDirectoryW((tree + L"Empty").c_str(), nullptr);
+    CreateDirectoryW((tree + L"Sub\\Bin").c_str(), nullptr);
+    std::wstring moved;
+    {
+        TMappedProgram program(tree + L"Sub\\Bin\\player.exe");
+        ASSERT_TRUE(program.IsMapped());
+        EXPECT_TRUE(DeleteFolderTree(tree));
+        EXPECT_FALSE(kwz::DirectoryExists(tree));
+        EXPECT_TRUE(RestartRequired());
+        // The moved copy is deleted by the system at restart; here by hand.
+        const auto entries = TPendingRenames::Entries();
+        ASSERT_GE(entries.size(), 2u);
+        moved = entries[entries.size() - 2];
+        if (kwz::StartsText(L"\\??\\", moved)) moved.erase(0, 4);
+    }
+    DeleteFileW(moved.c_str());
+
+    // Given without trailing backslash, and a folder that is not there.
+    folder_.File(L"Other\\c.txt");
+    EXPECT_TRUE(DeleteFolderTree(folder_.Path() + L"Other"));
+    EXPECT_FALSE(kwz::DirectoryExists(folder_.Path() + L"Other"));
+    EXPECT_TRUE(DeleteFolderTree(folder_.Path() + L"Missing\\"));
+}
+
+TEST_F(FileDeletionTest, FolderTreeStopsAtAFileThatStays) {
+    const std::wstring tree = folder_.Path() + L"Tree\\";
+    const std::wstring first = folder_.File(L"Tree\\first.txt");
+    const std::wstring locked = folder_.File(L"Tree\\Sub\\locked.txt");
+    TLockedFile lock(locked);
+    ASSERT_TRUE(lock.IsOpen());
+
+    EXPECT_FALSE(DeleteFolderTree(tree));
+    // The files of a folder go before its subfolders.
+    EXPECT_FALSE(kwz::FileExists(first));
+    EXPECT_TRUE(kwz::FileExists(locked));
+    EXPECT_TRUE(kwz::DirectoryExists(tree));
+}
+
+TEST_F(FileDeletionTest, FolderTreeRemovesALinkedFolderWithoutEnteringIt) {
+    TScratchFolder outside;
+    const std::wstring kept = outside.File(L"keep.txt");
+    folder_.File(L"Tree\\a.txt");
+    const std::wstring link = folder_.Path() + L"Tree\\Link";
+    if (!CreateSymbolicLinkW(link.c_str(), kwz::ExcludeTrailingBackslash(outside.Path()).c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY))
+        GTEST_SKIP() << "no folder links here";
+
+    EXPECT_TRUE(DeleteFolderTree(folder_.Path() + L"Tree\\"));
+    EXPECT_FALSE(kwz::DirectoryExists(folder_.Path() + L"Tree"));
+    EXPECT_TRUE(kwz::FileExists(kept));
+}
+
+}  // namespace
