@@ -1,0 +1,81 @@
+#include "core/active_x.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "lib/win/file_utils.h"
+
+namespace {
+
+std::wstring CurrentFolder() {
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    if (n == 0) return std::wstring();
+    std::vector<wchar_t> buffer(n + 1);
+    n = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    return n == 0 || n >= buffer.size() ? std::wstring() : std::wstring(buffer.data(), n);
+}
+
+// The library's folder as current folder and no critical-error boxes, for
+// the lifetime of the object.
+class TLoadScope {
+public:
+    explicit TLoadScope(const std::wstring& folder)
+        : oldFolder_(CurrentFolder()), oldMode_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {
+        if (!folder.empty()) SetCurrentDirectoryW(folder.c_str());
+    }
+    ~TLoadScope() {
+        if (!oldFolder_.empty()) SetCurrentDirectoryW(oldFolder_.c_str());
+        SetErrorMode(oldMode_);
+    }
+    TLoadScope(const TLoadScope&) = delete;
+    TLoadScope& operator=(const TLoadScope&) = delete;
+
+private:
+    std::wstring oldFolder_;
+    UINT oldMode_;
+};
+
+// The process restricts the DLL search to the system folder; the library's
+// own dependencies are found beside it through its full path. Systems
+// without the LOAD_LIBRARY_SEARCH flags reject them: use the altered search
+// path there.
+HMODULE LoadServer(const std::wstring& path) {
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr,
+                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER)
+        module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return module;
+}
+
+// The library owned for the lifetime of the object.
+class TLibrary {
+public:
+    explicit TLibrary(HMODULE module) : module_(module) {}
+    ~TLibrary() {
+        if (module_) FreeLibrary(module_);
+    }
+    TLibrary(const TLibrary&) = delete;
+    TLibrary& operator=(const TLibrary&) = delete;
+    HMODULE Handle() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+}  // namespace
+
+void TInstallerActiveX::Unregister(const std::wstring& fileName) {
+    const std::wstring path = kwz::ExpandFileName(fileName);
+    HMODULE module;
+    {
+        TLoadScope scope(kwz::ExtractFilePath(path));
+        module = LoadServer(path);
+    }
+    TLibrary library(module);
+    if (!library.Handle()) return;
+    using TUnregister = HRESULT(WINAPI*)();
+    auto unregister = reinterpret_cast<TUnregister>(
+        reinterpret_cast<void*>(GetProcAddress(library.Handle(), "DllUnregisterServer")));
+    if (unregister) unregister();
+}

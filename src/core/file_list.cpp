@@ -1,0 +1,61 @@
+#include "core/file_list.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+
+#include "lib/strings.h"
+#include "lib/win/file_utils.h"
+
+namespace {
+
+// The part after the last backslash, colon or slash.
+std::wstring FileNamePart(const std::wstring& path) {
+    size_t pos = path.find_last_of(L"\\:/");
+    return pos == std::wstring::npos ? path : path.substr(pos + 1);
+}
+
+}  // namespace
+
+void TInstallerFileList::Add(const std::wstring& sourcePath, const std::wstring& targetName) {
+    items_.push_back(TInstallerFileListItem{targetName, sourcePath});
+}
+
+void TInstallerFileList::AddFolder(const std::wstring& folder, const std::wstring& excludePrefix,
+                                   const std::wstring& targetPrefix) {
+    const std::wstring root = kwz::IncludeTrailingBackslash(folder);
+    AddFolderFiles(root, root.size(), excludePrefix, targetPrefix);
+}
+
+void TInstallerFileList::AddFolderFiles(const std::wstring& folder, size_t rootLength,
+                                        const std::wstring& excludePrefix, const std::wstring& targetPrefix) {
+    if (!excludePrefix.empty() && kwz::StartsText(excludePrefix, folder)) return;
+
+    std::vector<std::wstring> subfolders;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            subfolders.push_back(name);
+        else
+            Add(path, targetPrefix + path.substr(rootLength));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+
+    std::stable_sort(subfolders.begin(), subfolders.end(), [](const std::wstring& a, const std::wstring& b) {
+        return StrCmpLogicalW(a.c_str(), b.c_str()) < 0;
+    });
+    for (const std::wstring& name : subfolders)
+        AddFolderFiles(folder + name + L'\\', rootLength, excludePrefix, targetPrefix);
+}
+
+void TInstallerFileList::RemoveByName(const std::wstring& fileName) {
+    for (size_t i = items_.size(); i-- > 0;)
+        if (kwz::SameText(FileNamePart(items_[i].SourcePath), fileName)) items_.erase(items_.begin() + i);
+}
