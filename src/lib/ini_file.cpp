@@ -106,14 +106,23 @@ bool ParseInteger(std::wstring_view text, int& result) {
     return true;
 }
 
-// Reads a stream from its position to its end.
+// Reads a stream from its position to its end, at most 256 KiB a read.
+// The size is only a hint: a file that others are writing may still grow.
 std::vector<uint8_t> ReadToEnd(TStream& stream) {
     std::vector<uint8_t> bytes;
-    std::vector<uint8_t> buffer(kFileBufferSize);
+    const int64_t remaining = stream.Size() - stream.Position();
+    size_t chunk = kFileBufferSize;
+    if (remaining >= 0 && static_cast<uint64_t>(remaining) < kFileBufferSize)
+        chunk = static_cast<size_t>(remaining) + 1;
+    bytes.reserve(chunk);
     for (;;) {
-        size_t n = stream.Read(buffer.data(), buffer.size());
+        const size_t old = bytes.size();
+        bytes.resize(old + chunk);
+        const size_t n = stream.Read(bytes.data() + old, chunk);
+        bytes.resize(old + n);
         if (n == 0) break;
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(n));
+        // A short read usually means the end: probe it with a small read.
+        chunk = n == chunk ? kFileBufferSize : std::min<size_t>(chunk, 4096);
     }
     return bytes;
 }
@@ -233,21 +242,29 @@ void TKWZIniFile::EndUpdate() {
 TKWZIniFileSection* TKWZIniFile::FindSection(std::wstring_view name) const {
     if (lastSection_ && lastSection_->Name().size() == name.size() && SameText(lastSection_->Name(), name))
         return lastSection_;
+    // Sections are unique by name, so at most one of the sections with the
+    // same hash matches.
     const uint32_t hash = CaseInsensitiveHash(name);
-    for (const auto& section : sections_) {
-        if (SameKey(section->Name(), section->NameHash(), name, hash)) {
-            lastSection_ = section.get();
+    auto [first, last] = sectionIndex_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        if (SameKey(it->second->Name(), hash, name, hash)) {
+            lastSection_ = it->second;
             return lastSection_;
         }
     }
     return nullptr;
 }
 
-TKWZIniFileSection& TKWZIniFile::FindOrAddSection(std::wstring_view name) {
-    if (TKWZIniFileSection* section = FindSection(name)) return *section;
+TKWZIniFileSection& TKWZIniFile::AddSection(std::wstring_view name) {
     sections_.push_back(std::make_unique<TKWZIniFileSection>(std::wstring(name)));
     lastSection_ = sections_.back().get();
+    sectionIndex_.emplace(lastSection_->NameHash(), lastSection_);
     return *lastSection_;
+}
+
+TKWZIniFileSection& TKWZIniFile::FindOrAddSection(std::wstring_view name) {
+    if (TKWZIniFileSection* section = FindSection(name)) return *section;
+    return AddSection(name);
 }
 
 bool TKWZIniFile::ValueExists(std::wstring_view section, std::wstring_view key) const {
@@ -370,8 +387,9 @@ bool TKWZIniFile::EraseSection(std::wstring_view section) {
     TKWZIniFileSection* s = FindSection(section);
     if (s) {
         if (lastSection_ == s) lastSection_ = nullptr;
-        auto it = std::find_if(sections_.begin(), sections_.end(), [s](const auto& p) { return p.get() == s; });
-        sections_.erase(it);
+        auto [first, last] = sectionIndex_.equal_range(s->NameHash());
+        sectionIndex_.erase(std::find_if(first, last, [s](const auto& entry) { return entry.second == s; }));
+        sections_.erase(std::find_if(sections_.begin(), sections_.end(), [s](const auto& p) { return p.get() == s; }));
     }
     Changed();
     return s != nullptr;
@@ -379,6 +397,7 @@ bool TKWZIniFile::EraseSection(std::wstring_view section) {
 
 void TKWZIniFile::Clear() {
     lastSection_ = nullptr;
+    sectionIndex_.clear();
     sections_.clear();
     Changed();
 }
@@ -516,8 +535,7 @@ void TKWZIniFile::Merge(const TKWZIniFile& source, bool overwrite) {
                 WriteString(from.Name(), std::wstring(key), value);
             }
         } else {
-            sections_.push_back(std::make_unique<TKWZIniFileSection>(from.Name()));
-            TKWZIniFileSection& added = *sections_.back();
+            TKWZIniFileSection& added = AddSection(from.Name());
             for (size_t i = 0; i < from.Count(); ++i) added.Add(from[i]);
             Changed();
         }

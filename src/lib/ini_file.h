@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "streams.h"
@@ -161,6 +162,7 @@ private:
     class TUpdateScope;
 
     TKWZIniFileSection* FindSection(std::wstring_view name) const;
+    TKWZIniFileSection& AddSection(std::wstring_view name);
     TKWZIniFileSection& FindOrAddSection(std::wstring_view name);
     void ReadText(std::wstring_view text);
     void ReadBytes(const std::vector<uint8_t>& bytes);
@@ -174,6 +176,9 @@ private:
     mutable TKWZIniFileSection* lastSection_ = nullptr;
     bool modified_ = false;
     std::vector<std::unique_ptr<TKWZIniFileSection>> sections_;
+    // Sections by the hash of their name, so that finding one does not walk
+    // the list.
+    std::unordered_multimap<uint32_t, TKWZIniFileSection*> sectionIndex_;
 };
 
 }  // namespace kwz

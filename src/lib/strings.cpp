@@ -53,6 +53,10 @@ char32_t NextWide(std::wstring_view text, size_t& i) {
             }
         }
         if (c >= 0xD800 && c < 0xE000) return kReplacement;
+    } else {
+        // 32-bit code points: surrogates and values beyond Unicode have no
+        // UTF-8 form.
+        if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return kReplacement;
     }
     return c;
 }
