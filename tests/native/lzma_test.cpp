@@ -223,6 +223,38 @@ TEST(LZMA, TargetTakingFewerBytesIsWriteError) {
     EXPECT_EQ(target.Bytes(), Bytes(plain.begin(), plain.begin() + 70000)) << "what was written stays";
 }
 
+// Reads up to a point, then fails.
+class TFailingStream : public TMemoryStream {
+public:
+    TFailingStream(std::vector<uint8_t> bytes, size_t failAt) : TMemoryStream(std::move(bytes)), failAt_(failAt) {}
+    size_t Read(void* buffer, size_t count) override {
+        if (static_cast<size_t>(Position()) + count > failAt_) throw EReadError();
+        return TMemoryStream::Read(buffer, count);
+    }
+
+private:
+    size_t failAt_;
+};
+
+// Errors of the streams pass through the codec to the caller unchanged.
+TEST(LZMA, StreamErrorsPassThroughTheCodec) {
+    Bytes plain = SampleData(300000);
+    TFailingStream source(plain, 100000);
+    TMemoryStream target;
+    EXPECT_THROW(LZMACompress(source, target, 4), EReadError);
+
+    plain = SampleData(2000000);
+    Bytes stream = Compress(plain);
+    ASSERT_GT(stream.size(), 2u * 65536);
+    TFailingStream compressed(stream, stream.size() - 1);
+    TMemoryStream out;
+    EXPECT_THROW(LZMADecompress(compressed, out, plain.size()), EReadError);
+    compressed.SetPosition(0);
+    TReservedMemoryStream memory(plain.size());
+    EXPECT_THROW(LZMADecompressToMemory(compressed, memory, plain.size()), EReadError);
+    EXPECT_GT(memory.Size(), 0) << "what was decoded stays";
+}
+
 #ifndef _WIN32
 
 bool HaveXz() { return std::system("xz --version >/dev/null 2>&1") == 0; }
