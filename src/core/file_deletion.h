@@ -9,8 +9,8 @@
 // attributes are cleared and it is deleted; when that fails (a running
 // program or a loaded library), it is moved to a new unique temporary name of
 // prefix "delete" in the temporary folder and, once moved, scheduled for
-// deletion at the next restart. Nothing is reported; the result is
-// whether the path is free now (deleted, moved away, or never there).
+// deletion at the next restart. Nothing is reported; the result is false
+// only when the file stays where it was.
 bool DeleteFileWithRestartFallback(const std::wstring& path);
 
 // Deletes a folder with everything in it: every file (as above), every
