@@ -240,11 +240,10 @@ void TKWZIniFile::EndUpdate() {
 }
 
 TKWZIniFileSection* TKWZIniFile::FindSection(std::wstring_view name) const {
-    if (lastSection_ && lastSection_->Name().size() == name.size() && SameText(lastSection_->Name(), name))
-        return lastSection_;
+    const uint32_t hash = CaseInsensitiveHash(name);
+    if (lastSection_ && SameKey(lastSection_->Name(), lastSection_->NameHash(), name, hash)) return lastSection_;
     // Sections are unique by name, so at most one of the sections with the
     // same hash matches.
-    const uint32_t hash = CaseInsensitiveHash(name);
     auto [first, last] = sectionIndex_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
         if (SameKey(it->second->Name(), hash, name, hash)) {
@@ -403,11 +402,15 @@ void TKWZIniFile::Clear() {
 }
 
 void TKWZIniFile::WriteSectionText(std::wstring_view section, std::wstring_view text) {
+    // The lines are cut before the section is emptied: the text may be one
+    // of its lines.
+    std::vector<std::wstring> lines;
+    SplitLines(text, [&lines](std::wstring_view line, bool last) {
+        if (!(last && line.empty())) lines.emplace_back(line);
+    });
     TKWZIniFileSection& s = FindOrAddSection(section);
     s.Clear();
-    SplitLines(text, [&s](std::wstring_view line, bool last) {
-        if (!(last && line.empty())) s.Add(std::wstring(line));
-    });
+    for (auto& line : lines) s.Add(std::move(line));
     Changed();
 }
 
@@ -425,6 +428,11 @@ void TKWZIniFile::ReadText(std::wstring_view text) {
 }
 
 void TKWZIniFile::LoadFromText(std::wstring_view text) {
+    // A copy, since clearing may free the text (it may be one of the lines).
+    LoadOwnedText(std::wstring(text));
+}
+
+void TKWZIniFile::LoadOwnedText(std::wstring text) {
     TUpdateScope scope(*this);
     Clear();
     ReadText(text);
@@ -435,7 +443,7 @@ void TKWZIniFile::ReadBytes(const std::vector<uint8_t>& bytes) {
     TKWZTextEncoding found = encoding_;
     std::wstring text = DecodeText(bytes.data(), bytes.size(), found);
     encoding_ = found;
-    LoadFromText(text);
+    LoadOwnedText(std::move(text));
 }
 
 void TKWZIniFile::LoadFromStream(TStream& stream) {

@@ -165,6 +165,7 @@ private:
     TKWZIniFileSection& AddSection(std::wstring_view name);
     TKWZIniFileSection& FindOrAddSection(std::wstring_view name);
     void ReadText(std::wstring_view text);
+    void LoadOwnedText(std::wstring text);
     void ReadBytes(const std::vector<uint8_t>& bytes);
     void Notify();
 

@@ -98,6 +98,15 @@ void FuzzText(const uint8_t* data, size_t size) {
     ini.WriteSectionText(L"Fuzz", once);
     Check(ini.ReadSectionText(L"Fuzz") == once);
 
+    // A section's own line may be written back as its text, or loaded.
+    const TKWZIniFileSection& first = ini.Section(0);
+    if (first.Count() > 0 && !first[0].empty()) {
+        std::wstring line = first[0];
+        ini.WriteSectionText(first.Name(), first[0]);
+        Check(first.Count() == 1 && first[0] == line);
+        ini.LoadFromText(first[0]);
+    }
+
     // A value holding the text survives as written (in memory).
     ini.WriteString(L"Fuzz", L"value", text);
     std::wstring value;
