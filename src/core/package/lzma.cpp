@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/package/read_ahead.h"
 #include "lib/exceptions.h"
 
 extern "C" {
@@ -17,6 +18,8 @@ extern "C" {
 namespace {
 
 constexpr size_t kBlockSize = 65536;
+constexpr size_t kReadAheadBlocks = 4;
+constexpr uint64_t kMinDictionary = 4096;
 constexpr size_t kPropsSize = LZMA_PROPS_SIZE;
 constexpr unsigned kMaxPropsByte = 9 * 5 * 5 - 1;  // (pb 4 * 5 + lp 4) * 9 + lc 8
 
@@ -118,8 +121,14 @@ int DecodeThroughBuffer(TReader& reader, TWriter& writer, uint64_t outputSize) {
     CLzmaDec decoder;
     LzmaDec_Construct(&decoder);
     TDecoderGuard guard{decoder, true};
-    result = LzmaDec_Allocate(&decoder, props, kPropsSize, &g_alloc);
+    result = LzmaDec_AllocateProbs(&decoder, props, kPropsSize, &g_alloc);
     if (result != SZ_OK) return result;
+    // The dictionary ring has the stored size (at least 4 KiB) but never more
+    // than the output: a ring at least as long as the output never wraps, so
+    // the output is the same, and a damaged size field cannot ask for 4 GiB.
+    decoder.dicBufSize = static_cast<SizeT>(
+        std::max<uint64_t>(kMinDictionary, std::min<uint64_t>(decoder.prop.dicSize, outputSize)));
+    decoder.dic = static_cast<Byte*>(CodecAlloc(nullptr, decoder.dicBufSize));
     std::vector<uint8_t> input(kBlockSize);
     std::vector<uint8_t> output(kBlockSize);
     LzmaDec_Init(&decoder);
@@ -148,30 +157,44 @@ int DecodeThroughBuffer(TReader& reader, TWriter& writer, uint64_t outputSize) {
 // The decoding loop with the target memory as the dictionary. The decoder
 // checks every distance against the stored dictionary size, exactly as with
 // a ring of that size, so the output is the same byte for byte; the target
-// just keeps everything, which is the point.
+// just keeps everything, which is the point. The source is read (and its
+// preprocessor run) ahead on a helper thread, overlapping with decoding.
 int DecodeInPlace(TReader& reader, kwz::TReservedMemoryStream& target, uint64_t outputSize,
                   const TOutputObserver& observer, size_t& produced) {
     produced = 0;
+    TReadAhead input([&reader](uint8_t* buffer, size_t count) { return ReadSource(reader, buffer, count); },
+                     kBlockSize, kReadAheadBlocks);
+    const uint8_t* in = nullptr;
+    size_t inPos = 0;
+    size_t inSize = 0;
+
     uint8_t props[kPropsSize] = {};
-    int result = ReadProperties(reader, props);
-    if (result != SZ_OK) return result;
+    for (size_t have = 0; have < kPropsSize;) {
+        if (inPos == inSize) {
+            inSize = input.Next(in);
+            inPos = 0;
+            if (inSize == 0) break;
+        }
+        size_t n = std::min(kPropsSize - have, inSize - inPos);
+        std::copy_n(in + inPos, n, props + have);
+        have += n;
+        inPos += n;
+    }
+    if (props[0] > kMaxPropsByte) return SZ_ERROR_UNSUPPORTED;
 
     CLzmaDec decoder;
     LzmaDec_Construct(&decoder);
     TDecoderGuard guard{decoder, false};
-    result = LzmaDec_AllocateProbs(&decoder, props, kPropsSize, &g_alloc);
+    int result = LzmaDec_AllocateProbs(&decoder, props, kPropsSize, &g_alloc);
     if (result != SZ_OK || outputSize == 0) return result;
     size_t start = static_cast<size_t>(target.Position());
     decoder.dic = target.Memory() + start;
     decoder.dicBufSize = static_cast<SizeT>(outputSize);
-    std::vector<uint8_t> input(kBlockSize);
     LzmaDec_Init(&decoder);
 
-    size_t inPos = 0;
-    size_t inSize = 0;
     for (;;) {
         if (inPos == inSize) {
-            inSize = ReadSource(reader, input.data(), kBlockSize);
+            inSize = input.Next(in);
             inPos = 0;
         }
         // Output goes in 64 KiB steps, so each step is checksummed by the
@@ -182,7 +205,7 @@ int DecodeInPlace(TReader& reader, kwz::TReservedMemoryStream& target, uint64_t 
         SizeT inLen = inSize - inPos;
         ELzmaStatus status;
         ELzmaFinishMode mode = before + step == outputSize ? LZMA_FINISH_END : LZMA_FINISH_ANY;
-        result = LzmaDec_DecodeToDic(&decoder, before + step, input.data() + inPos, &inLen, mode, &status);
+        result = LzmaDec_DecodeToDic(&decoder, before + step, in + inPos, &inLen, mode, &status);
         inPos += inLen;
         size_t outLen = decoder.dicPos - before;
         produced = decoder.dicPos;

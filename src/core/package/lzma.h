@@ -50,7 +50,10 @@ void LZMADecompress(kwz::TStream& source, kwz::TStream& target, uint64_t outputS
 // allocated beside it and pages are committed only as output is produced.
 // Target's capacity must hold outputSize bytes behind its position. On
 // return target's size and position are behind the last byte produced, which
-// were also handed to observer (if set), in order.
+// were also handed to observer (if set), in order. The source is read, and
+// its preprocessor run, on a helper thread a few blocks ahead of the decoder
+// (during the call only), so the source may be read further than the stream
+// goes.
 void LZMADecompressToMemory(kwz::TStream& source, kwz::TReservedMemoryStream& target, uint64_t outputSize,
                             const TPreprocessor& sourcePreprocessor = {}, const TOutputObserver& observer = {});
 

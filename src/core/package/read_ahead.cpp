@@ -1,0 +1,67 @@
+#include "core/package/read_ahead.h"
+
+#include <utility>
+
+TReadAhead::TReadAhead(TReadFunction read, size_t blockSize, size_t blockCount)
+    : read_(std::move(read)),
+      blockSize_(blockSize),
+      blocks_(blockCount < 2 ? 2 : blockCount, std::vector<uint8_t>(blockSize)),
+      sizes_(blocks_.size()),
+      thread_([this] { Run(); }) {}
+
+TReadAhead::~TReadAhead() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+// The consumer holds the block handed out last, so the helper may run ahead
+// by one block less than there are.
+void TReadAhead::Run() {
+    const size_t count = blocks_.size();
+    for (;;) {
+        size_t index;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_ || filled_ + 1 < (taken_ ? taken_ : 1) + count; });
+            if (stopping_) return;
+            index = filled_ % count;
+        }
+        size_t got = 0;
+        try {
+            got = read_(blocks_[index].data(), blockSize_);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            error_ = std::current_exception();
+            ended_ = true;
+            changed_.notify_all();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            sizes_[index] = got;
+            ++filled_;
+            if (got == 0) ended_ = true;
+        }
+        changed_.notify_all();
+        if (got == 0) return;
+    }
+}
+
+size_t TReadAhead::Next(const uint8_t*& data) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return filled_ > taken_ || ended_; });
+    if (filled_ == taken_) {
+        if (error_) std::rethrow_exception(error_);
+        return 0;
+    }
+    size_t index = taken_ % blocks_.size();
+    ++taken_;
+    lock.unlock();
+    changed_.notify_all();
+    data = blocks_[index].data();
+    return sizes_[index];
+}
