@@ -20,18 +20,59 @@ bool StartsWith(const uint8_t* bytes, size_t count, std::initializer_list<uint8_
     return true;
 }
 
-std::wstring Utf16BEToWide(const uint8_t* bytes, size_t count) {
-    std::vector<uint8_t> swapped(count & ~size_t(1));
-    for (size_t i = 0; i + 1 < count; i += 2) {
-        swapped[i] = bytes[i + 1];
-        swapped[i + 1] = bytes[i];
+// UTF-16 code units to wide text in one pass; surrogate pairs become one
+// character where wchar_t is 32-bit; unpaired surrogates are kept as they
+// are; an odd trailing byte is ignored.
+std::wstring DecodeUtf16(const uint8_t* bytes, size_t count, bool bigEndian) {
+    const size_t units = count / 2;
+    const int hi = bigEndian ? 0 : 1;
+    const int lo = 1 - hi;
+    auto unit = [&](size_t i) -> uint32_t { return uint32_t(bytes[2 * i + hi]) << 8 | bytes[2 * i + lo]; };
+    std::wstring out(units, L'\0');
+    size_t o = 0;
+    for (size_t i = 0; i < units; ++i) {
+        uint32_t u = unit(i);
+        if constexpr (sizeof(wchar_t) == 4) {
+            if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
+                uint32_t v = unit(i + 1);
+                if (v >= 0xDC00 && v < 0xE000) {
+                    u = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
+                    ++i;
+                }
+            }
+        }
+        out[o++] = static_cast<wchar_t>(u);
     }
-    return Utf16LEToWide(swapped.data(), swapped.size());
+    out.resize(o);
+    return out;
 }
 
-std::vector<uint8_t> SwapPairs(std::vector<uint8_t> bytes) {
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
-    return bytes;
+// Wide text to UTF-16 bytes in one pass (characters beyond U+FFFF become
+// surrogate pairs where wchar_t is 32-bit).
+std::vector<uint8_t> EncodeUtf16(std::wstring_view text, bool bigEndian) {
+    std::vector<uint8_t> out;
+    out.reserve(text.size() * 2);
+    auto put = [&out, bigEndian](uint32_t u) {
+        uint8_t high = static_cast<uint8_t>(u >> 8);
+        uint8_t low = static_cast<uint8_t>(u & 0xFF);
+        out.push_back(bigEndian ? high : low);
+        out.push_back(bigEndian ? low : high);
+    };
+    for (wchar_t c : text) {
+        uint32_t cp = static_cast<uint32_t>(c);
+        if (sizeof(wchar_t) == 4 && cp >= 0x10000) {
+            if (cp > 0x10FFFF) {
+                put(0xFFFD);
+                continue;
+            }
+            cp -= 0x10000;
+            put(0xD800 + (cp >> 10));
+            put(0xDC00 + (cp & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    return out;
 }
 
 #ifdef _WIN32
@@ -146,8 +187,8 @@ std::vector<uint8_t> EncodeText(std::wstring_view text, TKWZTextEncoding encodin
             std::string utf8 = WideToUtf8(text);
             return std::vector<uint8_t>(utf8.begin(), utf8.end());
         }
-        case TKWZTextEncoding::UTF16LE: return WideToUtf16LE(text);
-        case TKWZTextEncoding::UTF16BE: return SwapPairs(WideToUtf16LE(text));
+        case TKWZTextEncoding::UTF16LE: return EncodeUtf16(text, false);
+        case TKWZTextEncoding::UTF16BE: return EncodeUtf16(text, true);
         case TKWZTextEncoding::Ansi: break;
     }
     return WideToAnsi(text);
@@ -164,12 +205,12 @@ std::wstring DecodeText(const uint8_t* bytes, size_t count, TKWZTextEncoding& en
     } else if (StartsWith(bytes, count, {0xFF, 0xFE})) {
         encoding = TKWZTextEncoding::UTF16LE;
         markSize = 2;
-        text = Utf16LEToWide(bytes + 2, count - 2);
+        text = DecodeUtf16(bytes + 2, count - 2, false);
         decoded = true;
     } else if (StartsWith(bytes, count, {0xFE, 0xFF})) {
         encoding = TKWZTextEncoding::UTF16BE;
         markSize = 2;
-        text = Utf16BEToWide(bytes + 2, count - 2);
+        text = DecodeUtf16(bytes + 2, count - 2, true);
         decoded = true;
     } else {
         encoding = TKWZTextEncoding::Ansi;

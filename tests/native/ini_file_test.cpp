@@ -357,6 +357,24 @@ struct EncodingCase {
     Bytes mark;
 };
 
+// The encoder against known bytes: the euro sign and a character beyond the
+// basic plane.
+TEST(IniFileEncodings, KnownBytes) {
+    const std::wstring text = L"k=\u20AC\U0001F600";
+    const EncodingCase cases[] = {
+        {TKWZTextEncoding::UTF8, {'k', '=', 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}},
+        {TKWZTextEncoding::UTF16LE, {'k', 0, '=', 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE}},
+        {TKWZTextEncoding::UTF16BE, {0, 'k', 0, '=', 0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeText(text, c.encoding), c.mark);
+        TKWZTextEncoding found = TKWZTextEncoding::Ansi;
+        Bytes file = Concat(ByteOrderMark(c.encoding), c.mark);
+        EXPECT_EQ(DecodeText(file.data(), file.size(), found), text);
+        EXPECT_EQ(found, c.encoding);
+    }
+}
+
 TEST(IniFileEncodings, EachUnicodeEncodingRoundTrips) {
     const EncodingCase cases[] = {
         {TKWZTextEncoding::UTF8, {0xEF, 0xBB, 0xBF}},
