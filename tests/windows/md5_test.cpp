@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "lib/exceptions.h"
 #include "lib/strings.h"
 #include "scratch_folder.h"
@@ -35,6 +37,22 @@ TEST(Md5, DigestsOfKnownTextsFromTheStreamPosition) {
         EXPECT_EQ(Hex(kwz::MD5OfStream(stream)), c.digest) << c.text.size();
         EXPECT_EQ(stream.Position(), stream.Size());
     }
+}
+
+// A stream whose reads fail (deliver nothing) after the first bytes, as a
+// file read fails on a locked region.
+class TFailingStream : public kwz::TMemoryStream {
+public:
+    using kwz::TMemoryStream::TMemoryStream;
+    size_t Read(void* buffer, size_t count) override {
+        if (Position() >= 3) return 0;
+        return kwz::TMemoryStream::Read(buffer, std::min<size_t>(count, 3));
+    }
+};
+
+TEST(Md5, StreamThatStopsBeforeItsEndIsAReadError) {
+    TFailingStream stream(std::vector<uint8_t>(10, 'a'));
+    EXPECT_THROW(kwz::MD5OfStream(stream), kwz::EReadError);
 }
 
 TEST(Md5, DigestOfAFileThatOthersHoldOpen) {
