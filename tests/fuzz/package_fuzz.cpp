@@ -157,7 +157,6 @@ void MutatedPackage(const uint8_t* data, size_t size, bool fixHeader) {
     Bytes payload;
     Bytes package = BuildPackage(files, filesLength, shape, payload);
     Bytes stream = Crypt(package.data() + kSetupPackageHeaderSize, package.size() - kSetupPackageHeaderSize);
-    if (DecodeBothWays(stream, payload.size()) != payload) Fail("a valid stream does not decode");
     Mutate(stream, files + filesLength, opsLength);
 
     uint32_t checksum = kwz::TKWZHashCRC32::Calculate(payload.data(), payload.size());

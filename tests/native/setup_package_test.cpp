@@ -352,6 +352,25 @@ TEST(SetupPackage, BuilderIsDoneAfterCommit) {
     EXPECT_EQ(ExtractBytes(*Open(out.Bytes()), L"x"), Text("x"));
 }
 
+// A stream that cannot deliver its bytes leaves the builder as it was.
+TEST(SetupPackage, FailedAddLeavesNoTrace) {
+    TSetupPackageBuilder builder(kSeed);
+    TMemoryStream first(Text("first"));
+    builder.Add(first, L"first");
+    TMemoryStream unread(Pattern(5000, 7));
+    unread.SetPosition(100);  // not rewound: 100 bytes short
+    EXPECT_THROW(builder.Add(unread, L"short"), EReadError);
+    TMemoryStream last(Text("last"));
+    builder.Add(last, L"last");
+    TMemoryStream out;
+    builder.Commit(out, 4);
+    auto reader = Open(out.Bytes());
+    ASSERT_EQ(reader->FileTable().Count(), 2u);
+    EXPECT_EQ(ExtractBytes(*reader, L"first"), Text("first"));
+    EXPECT_EQ(ExtractBytes(*reader, L"last"), Text("last"));
+    EXPECT_EQ(reader->FileTable().Items(1).Offset, 5);
+}
+
 TEST(SetupPackage, NamesUpToTheEntryLimit) {
     TSetupPackageBuilder builder(kSeed);
     TMemoryStream file(Text("x"));

@@ -34,11 +34,20 @@ void TSetupPackageBuilder::Add(kwz::TStream& stream, const std::wstring& fileNam
         throw kwz::EInvalidOperation(L"File name too long for a package: " + fileName.substr(0, 64) + L"...");
     kwz::TMemoryStream& data = Payload();
     int64_t size = stream.Size();
+    int64_t offset = data.Position();
     TSetupPackageFileTableItem& item = fileTable_.Add();
     item.FileName = fileName;
     item.Size = size;
-    item.Offset = data.Position();
-    if (size > 0) data.CopyFrom(stream, size, kCopyBufferSize);
+    item.Offset = offset;
+    try {
+        if (size > 0) data.CopyFrom(stream, size, kCopyBufferSize);
+    } catch (...) {
+        // A file that could not be read in full leaves no trace, so that the
+        // files added before and after it still make a sound package.
+        fileTable_.RemoveLast();
+        data.SetSize(offset);
+        throw;
+    }
 }
 
 void TSetupPackageBuilder::Commit(kwz::TStream& stream, int level) {

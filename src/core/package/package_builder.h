@@ -18,6 +18,8 @@ public:
     // Appends one file: the stream's bytes from its position, as many as its
     // size (rewind it first). Names are stored as given, duplicates included;
     // a name longer than the entry layout holds raises kwz::EInvalidOperation.
+    // When the stream cannot deliver its bytes, its error passes to the caller
+    // and the builder is as it was before the call.
     void Add(kwz::TStream& stream, const std::wstring& fileName);
 
     // Writes the package at the stream's position, at the LZMA level given

@@ -3,11 +3,10 @@
 #include <utility>
 
 TReadAhead::TReadAhead(TReadFunction read, size_t blockSize, size_t blockCount)
-    : read_(std::move(read)),
-      blockSize_(blockSize),
-      blocks_(blockCount < 2 ? 2 : blockCount, std::vector<uint8_t>(blockSize)),
-      sizes_(blocks_.size()),
-      thread_([this] { Run(); }) {}
+    : read_(std::move(read)), blockSize_(blockSize), sizes_(blockCount < 2 ? 2 : blockCount) {
+    for (size_t i = 0; i < sizes_.size(); ++i) blocks_.emplace_back(new uint8_t[blockSize]);
+    thread_ = std::thread([this] { Run(); });
+}
 
 TReadAhead::~TReadAhead() {
     {
@@ -21,7 +20,7 @@ TReadAhead::~TReadAhead() {
 // The consumer holds the block handed out last, so the helper may run ahead
 // by one block less than there are.
 void TReadAhead::Run() {
-    const size_t count = blocks_.size();
+    const size_t count = sizes_.size();
     for (;;) {
         size_t index;
         {
@@ -32,7 +31,7 @@ void TReadAhead::Run() {
         }
         size_t got = 0;
         try {
-            got = read_(blocks_[index].data(), blockSize_);
+            got = read_(blocks_[index].get(), blockSize_);
         } catch (...) {
             std::lock_guard<std::mutex> lock(mutex_);
             error_ = std::current_exception();
@@ -58,10 +57,10 @@ size_t TReadAhead::Next(const uint8_t*& data) {
         if (error_) std::rethrow_exception(error_);
         return 0;
     }
-    size_t index = taken_ % blocks_.size();
+    size_t index = taken_ % sizes_.size();
     ++taken_;
     lock.unlock();
     changed_.notify_all();
-    data = blocks_[index].data();
+    data = blocks_[index].get();
     return sizes_[index];
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -35,7 +36,7 @@ private:
 
     TReadFunction read_;
     size_t blockSize_;
-    std::vector<std::vector<uint8_t>> blocks_;
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
     std::vector<size_t> sizes_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -44,5 +45,5 @@ private:
     bool ended_ = false;
     bool stopping_ = false;
     std::exception_ptr error_;
-    std::thread thread_;  // last: starts once everything else is set up
+    std::thread thread_;  // started last, once everything else is set up
 };

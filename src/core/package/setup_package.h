@@ -55,6 +55,7 @@ class TSetupPackageFileTable {
 public:
     // Appends a new empty item and returns it.
     TSetupPackageFileTableItem& Add();
+    void RemoveLast() { items_.pop_back(); }
     size_t Count() const { return items_.size(); }
     TSetupPackageFileTableItem& Items(size_t index) { return *items_.at(index); }
     const TSetupPackageFileTableItem& Items(size_t index) const { return *items_.at(index); }
