@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/file_deletion.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/spawn_service.h"
@@ -45,6 +46,10 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
     return kwz::SameText(kwz::IncludeTrailingBackslash(a), kwz::IncludeTrailingBackslash(b));
 }
 
+// A run that left files to be deleted at the next restart is not finished
+// before that restart.
+int SuccessCode() { return RestartRequired() ? ExitCode::RestartRequired : ExitCode::Success; }
+
 int RunSteps(const std::wstring& args, const TEntryEnvironment& env) {
     if (!ProductInfoClass) throw EInstallerGeneralError(L"ProductInfoClass is nil");
 
@@ -79,14 +84,14 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env) {
         installer.Start(true);
         if (installer.HasErrors()) throw EInstallerInstallError(installer.ErrorText());
         installer.RunPostInstallActions();
-        return ExitCode::Success;
+        return SuccessCode();
     }
 
     bool cancelled = env.RunMainForm();
     if (cancelled) return ExitCode::UserCancelled;
     if (installer.HasErrors()) return ExitCode::Failure;
     installer.RunPostInstallActions();
-    return ExitCode::Success;
+    return SuccessCode();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/installer.h"
 
+#include "core/extract_action.h"
 #include "core/installer_resources.h"
 #include "core/installer_thread.h"
 #include "core/spawn_service.h"
@@ -32,6 +33,7 @@ TInstaller::TInstaller(const std::wstring& args) {
     if (!ProductInfoClass) throw EInstallerGeneralError(L"ProductInfoClass is nil");
     productInfo_ = ProductInfoClass.Create();
     resources_ = ResourcesFactory();
+    extractHelper_ = std::make_unique<TInstallerExtractHelper>();
     CreateNotifyWindow();
     try {
         ParseCommandLine(args);
@@ -45,6 +47,7 @@ TInstaller::TInstaller(const std::wstring& args) {
 TInstaller::~TInstaller() {
     FreeThread();
     productInfo_.reset();
+    extractHelper_.reset();
     resources_.reset();
     if (window_) DestroyWindow(window_);
     CurrentInstaller = nullptr;

@@ -70,6 +70,7 @@ public:
     TInstallerState State() const { return state_; }
     TInstallerProductInfo& ProductInfo() { return *productInfo_; }
     TInstallerResources& Resources() { return *resources_; }
+    TInstallerExtractHelper& ExtractHelper() { return *extractHelper_; }
 
     kwz::TKWZIniFile Options;
     std::vector<std::wstring> Errors;
@@ -86,6 +87,7 @@ private:
     TInstallerState state_ = TInstallerState::Idle;
     std::unique_ptr<TInstallerProductInfo> productInfo_;
     std::unique_ptr<TInstallerResources> resources_;
+    std::unique_ptr<TInstallerExtractHelper> extractHelper_;
     std::recursive_mutex ListenerLock;
     std::vector<IInstallerNotify*> listeners_;
     HWND window_ = nullptr;

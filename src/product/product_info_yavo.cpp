@@ -1,5 +1,15 @@
 #include "product/product_info_yavo.h"
 
+#include <windows.h>
+
+#include "core/application_repository.h"
+#include "core/extract_action.h"
+#include "core/installer.h"
+#include "core/installer_resources.h"
+#include "lib/strings.h"
+#include "lib/win/file_utils.h"
+#include "lib/win/system_info.h"
+
 void RegisterProductYAVO() { ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO"); }
 
 namespace {
@@ -7,4 +17,79 @@ namespace {
 // The product registers itself when the program starts.
 const bool registered = (RegisterProductYAVO(), true);
 
+// The folder of the executable of a running player, when its process can be
+// opened for query and read access.
+bool RunningPlayerFolder(std::wstring& path) {
+    HWND window = FindWindowW(L"TYAVOMainForm", nullptr);
+    if (!window) return false;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process) return false;
+    wchar_t buffer[32768];
+    DWORD size = static_cast<DWORD>(std::size(buffer));
+    BOOL ok = QueryFullProcessImageNameW(process, 0, buffer, &size);
+    CloseHandle(process);
+    if (!ok) return false;
+    path = kwz::ExtractFilePath(std::wstring(buffer, size));
+    return !path.empty();
+}
+
 }  // namespace
+
+bool TProductInfoYAVO::FindInstalledPath(std::wstring& path) {
+    for (const wchar_t* key : {L"YAVO", L"YAVO3"}) {
+        if (TInstallerApplicationRepository::GetInstallPath(key, path)) {
+            path = kwz::IncludeTrailingBackslash(path);
+            return true;
+        }
+    }
+    if (RunningPlayerFolder(path)) return true;
+    path.clear();
+    return false;
+}
+
+std::wstring TProductInfoYAVO::GetDefaultPath() {
+    std::wstring path;
+    if (FindInstalledPath(path)) return path;
+    return TInstallerProductInfo::GetDefaultPath();
+}
+
+bool TProductInfoYAVO::CanUpdate() {
+    int32_t version = GetInstalledVersion();
+    return version >= kOldestUpdatable && version <= kNewestUpdatable;
+}
+
+bool TProductInfoYAVO::IsPortable() { return !config_.ReadBool(L"System", L"UserMode", true); }
+
+int32_t TProductInfoYAVO::GetInstalledVersion() { return config_.ReadInteger(L"System", L"Version", 0); }
+
+void TProductInfoYAVO::Reload() {
+    const std::wstring& dest = CurrentInstaller->DestPath();
+    std::wstring file;
+    if (kwz::FileExists(dest + L"YAVO.ini"))
+        file = dest + L"YAVO.ini";
+    else if (kwz::FileExists(dest + L"YAVO3.ini"))
+        file = dest + L"YAVO3.ini";
+    if (file.empty())
+        config_.Clear();
+    else
+        config_.LoadFromFile(file);
+    // The choices of an installed copy become the defaults of an update.
+    CurrentInstaller->Options.WriteSectionText(L"Integration", config_.ReadSectionText(L"Integration"));
+}
+
+void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& callback) {
+    TInstaller& installer = *CurrentInstaller;
+    if (installer.Mode() == TInstallerMode::Install) {
+        callback(ClassOf<TInstallerAction, TInstallerActionExtract>(L"TInstallerActionExtract"));
+    }
+}
+
+void TProductInfoYAVO::PopulatePages(const TClassCallback<TInstallerCustomPage>&) {}
+
+bool AddonsAvailable() {
+    TInstaller& installer = *CurrentInstaller;
+    if (installer.HasFlag(ifAuto) || installer.HasFlag(ifSilent)) return false;
+    return kwz::SameText(installer.Resources().LanguageName(), L"Russian");
+}

@@ -1,18 +1,34 @@
-// The product information of the YAVO player.
+// The product information of the YAVO player: detection of an installed
+// copy, its version, the update rules and the run's actions and pages.
 #pragma once
 
 #include "core/product_info.h"
+#include "lib/ini_file.h"
 
-// Knows nothing installed yet: every destination is a fresh installation.
 class TProductInfoYAVO : public TInstallerProductInfo {
 public:
-    bool CanUpdate() override { return false; }
-    bool IsPortable() override { return false; }
-    int32_t GetInstalledVersion() override { return 0; }
-    void Reload() override {}
-    void PopulateActions(const TClassCallback<TInstallerAction>&) override {}
-    void PopulatePages(const TClassCallback<TInstallerCustomPage>&) override {}
+    std::wstring GetDefaultPath() override;
+    bool CanUpdate() override;
+    bool IsPortable() override;
+    int32_t GetInstalledVersion() override;
+    void Reload() override;
+    void PopulateActions(const TClassCallback<TInstallerAction>& callback) override;
+    void PopulatePages(const TClassCallback<TInstallerCustomPage>& callback) override;
+
+    // The folder of an installed copy (registered, or a running player), with
+    // a trailing backslash.
+    static bool FindInstalledPath(std::wstring& path);
+
+    // Versions that this setup program can update.
+    static constexpr int32_t kOldestUpdatable = 3500;
+    static constexpr int32_t kNewestUpdatable = 5109;
+
+private:
+    kwz::TKWZIniFile config_;
 };
+
+// Add-ons are offered in interactive runs in Russian only.
+bool AddonsAvailable();
 
 // Makes TProductInfoYAVO the program's product information.
 void RegisterProductYAVO();

@@ -1,0 +1,248 @@
+// Unattended installation of the sample product by the real executable.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "core/application_repository.h"
+#include "core/file_deletion.h"
+#include "core/package/package_reader.h"
+#include "e2e_support.h"
+#include "lib/ini_file.h"
+#include "lib/streams.h"
+#include "lib/win/file_utils.h"
+#include "lib/win/registry.h"
+
+namespace {
+
+using e2e::Outcome;
+using e2e::RunSetup;
+
+std::string ReadAll(const std::wstring& path) {
+    try {
+        kwz::TFileStream file(path, kwz::FileMode::OpenRead);
+        std::string bytes(static_cast<size_t>(file.Size()), '\0');
+        file.ReadBuffer(bytes.data(), bytes.size());
+        return bytes;
+    } catch (const kwz::Exception&) {
+        return "<missing>";
+    }
+}
+
+void WriteAll(const std::wstring& path, const std::string& bytes) {
+    kwz::TFileStream file(path, kwz::FileMode::Create);
+    file.WriteBuffer(bytes.data(), bytes.size());
+}
+
+// The English texts the program shows, with backslash-n as CR LF.
+std::wstring CommonText(const std::wstring& key, const std::wstring& argument) {
+    kwz::TKWZIniFile english(e2e::SourceDir() + L"sample\\setup\\English.lng");
+    std::wstring text = english.ReadString(L"Common", key);
+    for (size_t pos; (pos = text.find(L"\\n")) != std::wstring::npos;) text.replace(pos, 2, L"\r\n");
+    size_t pos = text.find(L"%s");
+    if (pos != std::wstring::npos) text.replace(pos, 2, argument);
+    return text;
+}
+
+// A message box shows CR LF as a line break; its text control reports it as is.
+std::string Flat(const std::wstring& text) {
+    std::string s = kwz::WideToUtf8(text);
+    std::string out;
+    for (char c : s)
+        if (c != '\r' && c != '\n') out += c;
+    return out;
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+    void Clean() {
+        DeleteFolderTree(dest_);
+        TInstallerApplicationRepository::Unregister(L"YAVO");
+    }
+    std::wstring Args(const std::wstring& more = L"/SILENT") const {
+        return L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest_) + L"\" " + more;
+    }
+    std::wstring Sample(const std::wstring& relative) const {
+        return e2e::SourceDir() + L"sample\\product\\" + relative;
+    }
+
+    std::wstring dest_ = L"C:\\Apps\\YAVO Test\\";
+};
+
+TEST_F(InstallTest, SilentInstallOfTheSample) {
+    Outcome run = RunSetup(Args());
+    ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+    EXPECT_TRUE(run.boxes.empty()) << e2e::BoxTexts(run);
+
+    // The English family and the files of every family; nothing of the other.
+    EXPECT_EQ(ReadAll(dest_ + L"Help\\index.html"), ReadAll(Sample(L"Help\\EN\\index.html")));
+    EXPECT_EQ(ReadAll(dest_ + L"Plugins\\yavo_flac.dll"), ReadAll(Sample(L"Plugins\\yavo_flac.dll")));
+    EXPECT_TRUE(kwz::FileExists(dest_ + L"YAVO.exe"));
+    EXPECT_FALSE(kwz::FileExists(dest_ + L"Lang\\Russian.ini"));
+
+    // The uninstaller is the setup program itself.
+    EXPECT_EQ(ReadAll(dest_ + L"Uninstall.exe"), ReadAll(e2e::SetupExe()));
+
+    // The data package holds exactly "Uninstall.ini": options, then the list.
+    TSetupPackageReader data(dest_ + L"Uninstall.dat");
+    ASSERT_EQ(data.FileTable().Count(), 1u);
+    EXPECT_EQ(kwz::WideToUtf8(data.FileTable().Items(0).FileName), "Uninstall.ini");
+    std::unique_ptr<kwz::TMemoryStream> ini;
+    ASSERT_TRUE(data.Extract(L"uninstall.ini", ini));
+    ASSERT_GE(ini->Size(), 2);
+    EXPECT_EQ(ini->Memory()[0], 0xFF);
+    EXPECT_EQ(ini->Memory()[1], 0xFE);
+    kwz::TKWZIniFile list;
+    list.LoadFromStream(*ini);
+    std::wstring section = list.ReadSectionText(L"Uninstall");
+    int count = list.ReadInteger(L"Uninstall", L"Count", 0);
+    ASSERT_GT(count, 3);
+    std::wstring expected = L"0=" + list.ReadString(L"Uninstall", L"0") + L"\r\nCount=" + std::to_wstring(count) + L"\r\n";
+    for (int i = 1; i < count; ++i)
+        expected += std::to_wstring(i) + L"=" + list.ReadString(L"Uninstall", std::to_wstring(i)) + L"\r\n";
+    EXPECT_EQ(kwz::WideToUtf8(section), kwz::WideToUtf8(expected));
+    EXPECT_EQ(kwz::WideToUtf8(list.ReadString(L"Uninstall", L"0")), "YAVO.exe");
+    EXPECT_EQ(kwz::WideToUtf8(list.ReadString(L"Uninstall", std::to_wstring(count - 2))), "Uninstall.dat");
+    EXPECT_EQ(kwz::WideToUtf8(list.ReadString(L"Uninstall", std::to_wstring(count - 1))), "Uninstall.exe");
+    EXPECT_EQ(section.find(L"Russian.ini"), std::wstring::npos);
+
+    // The registration.
+    auto key = kwz::TRegistryKey::Open(HKEY_LOCAL_MACHINE, TInstallerApplicationRepository::KeyPath(L"YAVO"),
+                                       KEY_READ | KEY_WOW64_64KEY);
+    ASSERT_TRUE(key);
+    std::wstring value;
+    for (const wchar_t* name : {L"DisplayIcon", L"DisplayName", L"DisplayVersion", L"InstallDate", L"InstallPath",
+                                L"Publisher", L"UninstallString", L"URLInfoAbout"})
+        EXPECT_TRUE(key.ReadString(name, value)) << kwz::WideToUtf8(name);
+    uint32_t number = 0;
+    EXPECT_TRUE(key.ReadInteger(L"NoModify", number) && number == 1);
+    EXPECT_TRUE(key.ReadInteger(L"NoRepair", number) && number == 1);
+    key.ReadString(L"UninstallString", value);
+    EXPECT_EQ(kwz::WideToUtf8(value), kwz::WideToUtf8(dest_ + L"Uninstall.exe"));
+    key.ReadString(L"InstallPath", value);
+    EXPECT_EQ(kwz::WideToUtf8(value), kwz::WideToUtf8(dest_));
+    key.ReadString(L"DisplayVersion", value);
+    EXPECT_EQ(kwz::WideToUtf8(value), "5.10.0.5109");
+
+    // Again over the same folder.
+    Outcome again = RunSetup(Args());
+    EXPECT_EQ(again.exitCode, 0) << e2e::BoxTexts(again);
+}
+
+TEST_F(InstallTest, PortableInstallIsNotRegistered) {
+    Outcome run = RunSetup(Args(L"/PORTABLE /SILENT"));
+    ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+    EXPECT_TRUE(kwz::FileExists(dest_ + L"Uninstall.exe"));
+    EXPECT_TRUE(kwz::FileExists(dest_ + L"Uninstall.dat"));
+    std::wstring path;
+    EXPECT_FALSE(TInstallerApplicationRepository::GetInstallPath(L"YAVO", path));
+}
+
+TEST_F(InstallTest, DestinationThatCannotBeCreated) {
+    CreateDirectoryW(L"C:\\Apps", nullptr);
+    WriteAll(L"C:\\Apps\\not-a-folder", "x");
+    Outcome run = RunSetup(L"/AUTO=C:\\Apps\\not-a-folder\\YAVO /SILENT");
+    DeleteFileW(L"C:\\Apps\\not-a-folder");
+    EXPECT_EQ(run.exitCode, 1603);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(kwz::WideToUtf8(run.boxes[0].Caption), "Setup");
+    EXPECT_EQ(Flat(run.boxes[0].Text), Flat(CommonText(L"E3", L"C:\\Apps\\not-a-folder\\YAVO\\")));
+}
+
+// A file of the destination that another program holds open (reading shared,
+// writing not).
+class HeldFile {
+public:
+    HeldFile(const std::wstring& path, DWORD share) {
+        handle_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    ~HeldFile() { Release(); }
+    void Release() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+TEST_F(InstallTest, FilesInUse) {
+    CreateDirectoryW(L"C:\\Apps", nullptr);
+    CreateDirectoryW(dest_.c_str(), nullptr);
+    const std::wstring readme = dest_ + L"Readme.txt";
+    const std::string packaged = ReadAll(Sample(L"Readme.txt"));
+
+    // Same content: left alone, no ".bak".
+    WriteAll(readme, packaged);
+    {
+        HeldFile held(readme, FILE_SHARE_READ);
+        ASSERT_TRUE(held.Held());
+        Outcome run = RunSetup(Args());
+        EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+    }
+    EXPECT_FALSE(kwz::FileExists(readme + L".bak"));
+
+    // Other content, renaming allowed: the old file becomes ".bak".
+    WriteAll(readme, "old");
+    {
+        HeldFile held(readme, FILE_SHARE_READ | FILE_SHARE_DELETE);
+        Outcome run = RunSetup(Args());
+        EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+    }
+    EXPECT_EQ(ReadAll(readme + L".bak"), "old");
+    EXPECT_EQ(ReadAll(readme), packaged);
+    DeleteFileW((readme + L".bak").c_str());
+
+    const std::string question = Flat(CommonText(L"QM2", readme));
+
+    // Nothing helps: Abort fails the installation with "E1".
+    WriteAll(readme, "old");
+    {
+        HeldFile held(readme, FILE_SHARE_READ);
+        Outcome run = RunSetup(Args(), IDABORT);
+        EXPECT_EQ(run.exitCode, 1603);
+        ASSERT_EQ(run.boxes.size(), 2u) << e2e::BoxTexts(run);
+        EXPECT_EQ(Flat(run.boxes[0].Text), question);
+        EXPECT_EQ(run.boxes[0].Buttons.size(), 3u);
+        EXPECT_EQ(kwz::WideToUtf8(run.boxes[1].Caption), "Setup");
+        EXPECT_EQ(Flat(run.boxes[1].Text), Flat(CommonText(L"E1", readme)));
+    }
+
+    // Ignore: the old file stays and is still recorded.
+    {
+        HeldFile held(readme, FILE_SHARE_READ);
+        Outcome run = RunSetup(Args(), IDIGNORE);
+        EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+        EXPECT_EQ(run.boxes.size(), 1u);
+    }
+    EXPECT_EQ(ReadAll(readme), "old");
+    TSetupPackageReader data(dest_ + L"Uninstall.dat");
+    std::unique_ptr<kwz::TMemoryStream> ini;
+    ASSERT_TRUE(data.Extract(L"Uninstall.ini", ini));
+    kwz::TKWZIniFile list;
+    list.LoadFromStream(*ini);
+    EXPECT_NE(list.ReadSectionText(L"Uninstall").find(L"=Readme.txt\r\n"), std::wstring::npos);
+
+    // Retry after the other program let go: the file is written.
+    {
+        auto held = std::make_unique<HeldFile>(readme, FILE_SHARE_READ);
+        int asked = 0;
+        long code = testing_support::RunAnsweringBoxes(e2e::SetupExe(), Args(),
+                                                       [&](const testing_support::MessageBoxInfo&) {
+                                                           ++asked;
+                                                           held.reset();
+                                                           return IDRETRY;
+                                                       },
+                                                       nullptr);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(asked, 1);
+    }
+    EXPECT_EQ(ReadAll(readme), packaged);
+}
+
+}  // namespace
