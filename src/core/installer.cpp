@@ -12,7 +12,7 @@
 TInstaller* CurrentInstaller = nullptr;
 
 std::function<std::unique_ptr<TInstallerResources>()> TInstaller::ResourcesFactory = [] {
-    return std::make_unique<TInstallerResources>();
+    return TInstallerResources::FromExecutable();
 };
 
 namespace {

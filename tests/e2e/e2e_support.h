@@ -27,11 +27,16 @@ struct Outcome {
     std::vector<testing_support::MessageBoxInfo> boxes;
 };
 
-// Runs the setup program; every box is answered with button.
+// Runs the setup program; every box is answered with button, or with OK when
+// it has no such button (the final error box).
 inline Outcome RunSetup(const std::wstring& args, int button = IDOK) {
     Outcome outcome;
     outcome.exitCode = testing_support::RunAnsweringBoxes(
-        SetupExe(), args, [button](const testing_support::MessageBoxInfo&) { return button; }, &outcome.boxes);
+        SetupExe(), args,
+        [button](const testing_support::MessageBoxInfo& box) {
+            return GetDlgItem(box.Window, button) ? button : IDOK;
+        },
+        &outcome.boxes);
     return outcome;
 }
 
