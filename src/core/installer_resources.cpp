@@ -1,22 +1,207 @@
 #include "core/installer_resources.h"
 
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+
+#include "core/installer.h"
+#include "core/installer_errors.h"
+#include "core/package/installer_paths.h"
+#include "core/package/language_list.h"
+#include "core/package/package_reader.h"
+#include "lib/strings.h"
+#include "lib/win/file_utils.h"
+#include "lib/win/image.h"
 #include "lib/win/shell_folders.h"
 
-TInstallerResources::TInstallerResources()
-    : programFiles_(kwz::GetSpecialFolder(kwz::CSIDL_ProgramFiles)),
-      programFilesX86_(kwz::GetProgramFilesX86Folder()) {}
+namespace {
 
-bool TInstallerResources::ProductPackageContains(const std::wstring&) { return false; }
+const wchar_t* const kScriptName = L"Install.xml";
+const wchar_t* const kEnglishFile = L"English.lng";
 
-std::vector<std::wstring> TInstallerResources::ActionNames() { return {}; }
-
-std::wstring TInstallerResources::ExpandPath(const std::wstring& path) { return path; }
-
-void TInstallerResources::InitializeLanguages() {}
-
-std::wstring TInstallerResources::GetSetting(const std::wstring& name) {
-    if (name == L"ProductName") return L"YAVO";
-    return std::wstring();
+std::wstring FolderOrTemp(int csidl) {
+    std::wstring folder = kwz::GetSpecialFolder(csidl);
+    return folder.empty() ? kwz::GetTempFolder() : folder;
 }
 
-std::wstring TInstallerResources::GetText(const std::wstring&, const std::wstring& key) { return key; }
+// The path with the extension of its file name replaced.
+std::wstring ChangeFileExt(const std::wstring& path, const std::wstring& ext) {
+    const size_t dot = path.rfind(L'.');
+    const size_t sep = path.find_last_of(L"\\/:");
+    if (dot == std::wstring::npos || (sep != std::wstring::npos && dot < sep)) return path + ext;
+    return path.substr(0, dot) + ext;
+}
+
+// The file name without folder and extension.
+std::wstring BaseName(const std::wstring& name) {
+    const size_t sep = name.find_last_of(L"\\/:");
+    std::wstring base = sep == std::wstring::npos ? name : name.substr(sep + 1);
+    const size_t dot = base.rfind(L'.');
+    return dot == std::wstring::npos ? base : base.substr(0, dot);
+}
+
+TInstaller& Installer() {
+    if (CurrentInstaller == nullptr) throw EInstallerGeneralError(L"CurrentInstaller is nil");
+    return *CurrentInstaller;
+}
+
+// The values behind the path variables, asked for at each expansion: the
+// installer's destination and product information, these resources' folders.
+class TInstallerVariables : public IInstallerVariables {
+public:
+    explicit TInstallerVariables(TInstallerResources& resources) : resources_(resources) {}
+
+    std::wstring DestPath() override { return CurrentInstaller ? CurrentInstaller->DestPath() : std::wstring(); }
+    std::wstring TempFolder() override { return kwz::GetTempFolder(); }
+    std::wstring HomePage() override { return Installer().ProductInfo().GetHomePage(); }
+    std::wstring ProductName() override { return Installer().ProductInfo().GetName(); }
+    std::wstring FullVersion() override { return Installer().ProductInfo().GetFullVersion(); }
+    std::wstring DesktopFolder() override { return resources_.DesktopFolder(); }
+    std::wstring StartMenuFolder() override { return resources_.StartMenuFolder(); }
+    std::wstring ProgramFilesFolder() override { return resources_.ProgramFilesFolder(); }
+
+private:
+    TInstallerResources& resources_;
+};
+
+}  // namespace
+
+std::function<std::wstring(TInstallerResources&)> TInstallerResources::LanguageChooser;
+
+TInstallerResources::TFolders TInstallerResources::MakeFolders(std::wstring desktop, std::wstring programFiles,
+                                                                std::wstring startMenu) {
+    TFolders folders;
+    folders.Desktop = kwz::IncludeTrailingBackslash(desktop);
+    folders.ProgramFiles = kwz::IncludeTrailingBackslash(programFiles);
+    folders.ProgramFilesX86 = kwz::ExcludeTrailingBackslash(folders.ProgramFiles) + L" (x86)\\";
+    folders.StartMenu = kwz::IncludeTrailingBackslash(startMenu);
+    return folders;
+}
+
+TInstallerResources::TFolders TInstallerResources::SystemFolders() {
+    return MakeFolders(FolderOrTemp(kwz::CSIDL_CommonDesktop), FolderOrTemp(kwz::CSIDL_ProgramFiles),
+                       FolderOrTemp(kwz::CSIDL_CommonPrograms));
+}
+
+std::unique_ptr<TInstallerResources> TInstallerResources::FromExecutable() {
+    const HMODULE module = GetModuleHandleW(nullptr);
+    auto setup = std::make_unique<TSetupPackageReader>(module, L"SETUP");
+    const std::wstring exe = kwz::ExecutablePath();
+    std::unique_ptr<TSetupPackageReader> product;
+    if (kwz::SameText(kwz::ExtractFileName(exe), L"Uninstall.exe"))
+        product = std::make_unique<TSetupPackageReader>(ChangeFileExt(exe, L".dat"));
+    else
+        product = std::make_unique<TSetupPackageReader>(module, L"PRODUCT");
+    return std::make_unique<TInstallerResources>(std::move(setup), std::move(product));
+}
+
+TInstallerResources::TInstallerResources(std::unique_ptr<TSetupPackageReader> setupPackage,
+                                         std::unique_ptr<TSetupPackageReader> productPackage, TFolders folders)
+    : texts_(std::make_unique<kwz::TKWZIniFile>()),
+      productPackage_(std::move(productPackage)),
+      setupPackage_(std::move(setupPackage)),
+      folders_(std::move(folders)),
+      script_(std::make_unique<TInstallerScript>()) {
+    LoadScript();
+    ListLanguages();
+}
+
+TInstallerResources::TInstallerResources()
+    : texts_(std::make_unique<kwz::TKWZIniFile>()),
+      folders_(SystemFolders()),
+      script_(std::make_unique<TInstallerScript>()) {}
+
+TInstallerResources::~TInstallerResources() = default;
+
+void TInstallerResources::LoadScript() {
+    auto stream = GetFile(kScriptName);
+    script_->LoadFromStream(*stream, kScriptName);
+}
+
+void TInstallerResources::ListLanguages() {
+    if (setupPackage_ == nullptr) return;
+    const TSetupPackageFileTable& table = setupPackage_->FileTable();
+    for (size_t i = 0; i < table.Count(); ++i)
+        if (IsLanguageFileName(table.Items(i).FileName)) languages_.push_back(table.Items(i).FileName);
+    std::stable_sort(languages_.begin(), languages_.end(), [](const std::wstring& a, const std::wstring& b) {
+        return StrCmpLogicalW(a.c_str(), b.c_str()) < 0;
+    });
+}
+
+std::unique_ptr<kwz::TMemoryStream> TInstallerResources::GetFile(const std::wstring& fileName) {
+    std::unique_ptr<kwz::TMemoryStream> stream;
+    if (productPackage_ != nullptr && productPackage_->Extract(fileName, stream)) return stream;
+    if (setupPackage_ != nullptr && setupPackage_->Extract(fileName, stream)) return stream;
+    throw EInstallerInstallError(L"Cannot locate \"" + fileName + L"\" file in setup archive");
+}
+
+std::unique_ptr<kwz::TKWZImage> TInstallerResources::LoadImage(const std::wstring& fileName) {
+    auto stream = GetFile(fileName);
+    try {
+        return kwz::DecodeImage(stream->Memory(), static_cast<size_t>(stream->Size()));
+    } catch (const kwz::EImageError& e) {
+        throw kwz::EImageError(L"\"" + fileName + L"\": " + e.Message());
+    }
+}
+
+std::unique_ptr<kwz::TKWZStringList> TInstallerResources::LoadStringList(const std::wstring& fileName) {
+    auto stream = GetFile(fileName);
+    auto list = std::make_unique<kwz::TKWZStringList>();
+    list->LoadFromStream(*stream);
+    return list;
+}
+
+std::vector<TInstallerLanguageInfo> TInstallerResources::LanguageList() {
+    if (setupPackage_ == nullptr) return {};
+    return EnumerateLanguages(*setupPackage_, languages_);
+}
+
+std::wstring TInstallerResources::PreselectedLanguageFile() {
+    const auto list = LanguageList();
+    const int chosen = PreselectLanguage(list, static_cast<int>(GetUserDefaultUILanguage()));
+    return chosen < 0 ? std::wstring(kEnglishFile) : languages_.at(list[static_cast<size_t>(chosen)].Index);
+}
+
+void TInstallerResources::InitializeLanguages() {
+    if (setupPackage_ == nullptr) return;  // resources without packages have no languages
+    texts_->LoadFromStream(*GetFile(kEnglishFile));
+    std::wstring chosen = LanguageChooser ? LanguageChooser(*this) : PreselectedLanguageFile();
+    if (chosen.empty()) chosen = kEnglishFile;
+    kwz::TKWZIniFile language;
+    language.LoadFromStream(*GetFile(chosen));
+    texts_->Merge(language, true);
+    languageName_ = BaseName(chosen);
+}
+
+std::wstring TInstallerResources::ExpandText(const std::wstring& text) {
+    TInstallerVariables variables(*this);
+    return ExpandVariables(text, variables);
+}
+
+std::wstring TInstallerResources::GetText(const std::wstring& section, const std::wstring& key) {
+    return ExpandText(texts_->ReadString(section, key));
+}
+
+std::wstring TInstallerResources::LanguageFamily() const { return texts_->ReadString(L"File", L"Family", L"EN"); }
+
+std::unique_ptr<kwz::TMemoryStream> TInstallerResources::LicenseStream() {
+    const TInstallerScriptFile* entry = nullptr;
+    if (!script_->License.FindByFamily(LanguageFamily(), entry) && !script_->License.FindByFamily(L"EN", entry))
+        return nullptr;
+    return GetFile(entry->Name);
+}
+
+std::wstring TInstallerResources::ExpandPath(const std::wstring& path) { return CleanPath(ExpandText(path)); }
+
+bool TInstallerResources::ProductPackageContains(const std::wstring& name) {
+    return productPackage_ != nullptr && productPackage_->Contains(name);
+}
+
+std::vector<std::wstring> TInstallerResources::ActionNames() {
+    std::vector<std::wstring> names;
+    for (const auto& entry : script_->Actions) names.push_back(entry->Name);
+    return names;
+}
+
+std::wstring TInstallerResources::GetSetting(const std::wstring& name) { return script_->GetSetting(name); }

@@ -1,33 +1,130 @@
-// The installer's resources: packages, script, languages and system folders.
-// Minimal form until the packages and the script exist: no packages, no
-// script actions, paths taken as they are.
+// The installer's resources: the two packages, the installation script, the
+// language texts, images and lists stored in the packages, and the system
+// folders that the path variables stand for.
 #pragma once
 
+// The Windows headers rename LoadImage (to LoadImageW); including them here
+// makes every user of this class see the same name.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/package/installer_script.h"
+#include "lib/ini_file.h"
+#include "lib/streams.h"
+#include "lib/string_list.h"
+
+// Declared only: include "core/package/package_reader.h",
+// "core/package/language_list.h" or "lib/win/image.h" to use them.
+class TSetupPackageReader;
+struct TInstallerLanguageInfo;
+namespace kwz {
+class TKWZImage;
+}
+
 class TInstallerResources {
 public:
+    // The folders behind "$DESKTOP", "$PROGRAMS" and "$STARTMENU", each with a
+    // trailing backslash.
+    struct TFolders {
+        std::wstring Desktop;          // all users' desktop
+        std::wstring ProgramFiles;     // the program files folder
+        std::wstring ProgramFilesX86;  // ProgramFiles with " (x86)" added to its last part
+        std::wstring StartMenu;        // all users' start-menu programs
+    };
+    // The shell's folders (CSIDL 25, 38 and 23); one the shell cannot tell is
+    // the temporary folder.
+    static TFolders SystemFolders();
+    // The folder set with ProgramFilesX86 derived from ProgramFiles.
+    static TFolders MakeFolders(std::wstring desktop, std::wstring programFiles, std::wstring startMenu);
+
+    // The resources of the running executable: the setup package from its
+    // RCDATA resource "SETUP"; the product package from "PRODUCT", or, when
+    // the executable is named "Uninstall.exe", from the ".dat" file of the
+    // same name beside it.
+    static std::unique_ptr<TInstallerResources> FromExecutable();
+
+    // Takes both packages, parses "Install.xml" (product package first) and
+    // lists the setup package's language files in natural order. Raises the
+    // "Cannot locate" error when the script is missing and the reader's error
+    // when it is malformed.
+    TInstallerResources(std::unique_ptr<TSetupPackageReader> setupPackage,
+                        std::unique_ptr<TSetupPackageReader> productPackage, TFolders folders = SystemFolders());
+    // Resources without packages (every file lookup fails, InitializeLanguages
+    // leaves the texts empty) and with an empty script; the folders are the
+    // system's. A base for test doubles.
     TInstallerResources();
-    virtual ~TInstallerResources() = default;
+    virtual ~TInstallerResources();
     TInstallerResources(const TInstallerResources&) = delete;
     TInstallerResources& operator=(const TInstallerResources&) = delete;
 
+    // Chooses the language file during InitializeLanguages. The language
+    // dialog sets it; while it is empty the preselection is the choice.
+    static std::function<std::wstring(TInstallerResources&)> LanguageChooser;
+
+    // A new memory stream with the file's bytes, positioned at 0: from the
+    // product package, else from the setup package (names ignore case).
+    // Raises EInstallerInstallError "Cannot locate "<name>" file in setup
+    // archive".
+    std::unique_ptr<kwz::TMemoryStream> GetFile(const std::wstring& fileName);
+    // The file decoded as an image (PNG and the other formats the system's
+    // imaging component reads).
+    std::unique_ptr<kwz::TKWZImage> LoadImage(const std::wstring& fileName);
+    // The file as a list of lines, encoding by byte-order mark.
+    std::unique_ptr<kwz::TKWZStringList> LoadStringList(const std::wstring& fileName);
+    // Loads "English.lng", lets the language be chosen, merges the chosen
+    // file over English and sets LanguageName.
+    virtual void InitializeLanguages();
+    // The text of the key, backslash-n and path variables expanded, read
+    // anew at every call; empty when neither language has it.
+    virtual std::wstring GetText(const std::wstring& section, const std::wstring& key);
+    // "Family" of section "File" of the texts; "EN" when absent.
+    std::wstring LanguageFamily() const;
+    // The licence file of the language family (else of "EN"); nullptr when
+    // the script names none.
+    std::unique_ptr<kwz::TMemoryStream> LicenseStream();
+    // Path variables replaced, then the path cleaned (see CleanPath).
+    virtual std::wstring ExpandPath(const std::wstring& path);
+    // Backslash-n and the path variables replaced with the installer's
+    // current values.
+    std::wstring ExpandText(const std::wstring& text);
+
+    // The dialog's list of languages and its default choice: the entry of
+    // Languages to preselect, "English.lng" when the list is empty.
+    std::vector<TInstallerLanguageInfo> LanguageList();
+    std::wstring PreselectedLanguageFile();
+
     // Whether the product package holds a file of that name.
     virtual bool ProductPackageContains(const std::wstring& name);
-    // Names of the script's action entries, in script order.
+    // The names of the script's Actions entries, in script order.
     virtual std::vector<std::wstring> ActionNames();
-    virtual std::wstring ExpandPath(const std::wstring& path);
-    virtual void InitializeLanguages();
-    // A language text by section and key.
-    virtual std::wstring GetText(const std::wstring& section, const std::wstring& key);
-    // A setting of the installation script; empty when missing.
+    // A setting of the script; empty when missing.
     virtual std::wstring GetSetting(const std::wstring& name);
 
-    const std::wstring& ProgramFilesFolder() const { return programFiles_; }
-    const std::wstring& ProgramFilesX86Folder() const { return programFilesX86_; }
+    kwz::TKWZIniFile& Texts() { return *texts_; }
+    const std::wstring& LanguageName() const { return languageName_; }
+    const std::vector<std::wstring>& Languages() const { return languages_; }
+    // nullptr for resources without packages.
+    TSetupPackageReader* ProductPackage() { return productPackage_.get(); }
+    TSetupPackageReader* SetupPackage() { return setupPackage_.get(); }
+    const std::wstring& DesktopFolder() const { return folders_.Desktop; }
+    const std::wstring& ProgramFilesFolder() const { return folders_.ProgramFiles; }
+    const std::wstring& ProgramFilesX86Folder() const { return folders_.ProgramFilesX86; }
+    const std::wstring& StartMenuFolder() const { return folders_.StartMenu; }
+    TInstallerScript& Script() { return *script_; }
 
 private:
-    std::wstring programFiles_;
-    std::wstring programFilesX86_;
+    void LoadScript();
+    void ListLanguages();
+
+    std::unique_ptr<kwz::TKWZIniFile> texts_;
+    std::wstring languageName_;
+    std::vector<std::wstring> languages_;
+    std::unique_ptr<TSetupPackageReader> productPackage_;
+    std::unique_ptr<TSetupPackageReader> setupPackage_;
+    TFolders folders_;
+    std::unique_ptr<TInstallerScript> script_;
 };
