@@ -1,0 +1,138 @@
+// The player's product information: what is installed at the destination,
+// the update rules, detection of an installed copy and the run's actions.
+#include "product/product_info_yavo.h"
+
+#include <gtest/gtest.h>
+
+#include "core/application_repository.h"
+#include "core/extract_action.h"
+#include "core/installer.h"
+#include "core/installer_resources.h"
+#include "lib/strings.h"
+#include "scratch_folder.h"
+
+namespace {
+
+class NamedResources : public TInstallerResources {
+public:
+    std::wstring GetSetting(const std::wstring& name) override { return name == L"ProductName" ? L"YAVO" : L""; }
+};
+
+class ProductInfoYAVOTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO");
+        TInstaller::ResourcesFactory = [] { return std::make_unique<NamedResources>(); };
+        for (const wchar_t* key : {L"YAVO", L"YAVO3"}) TInstallerApplicationRepository::Unregister(key);
+    }
+    void TearDown() override {
+        for (const wchar_t* key : {L"YAVO", L"YAVO3"}) TInstallerApplicationRepository::Unregister(key);
+    }
+    std::unique_ptr<TInstaller> InstallerAt(const std::wstring& folder) {
+        return std::make_unique<TInstaller>(L"/AUTO=\"" + folder + L"\"");
+    }
+};
+
+TEST_F(ProductInfoYAVOTest, VersionsThatCanBeUpdated) {
+    TScratchFolder folder;
+    struct Case {
+        const char* config;
+        bool canUpdate;
+        bool portable;
+        int32_t version;
+    };
+    const Case cases[] = {
+        {"[System]\r\nVersion=3499\r\n", false, false, 3499},
+        {"[System]\r\nVersion=3500\r\n", true, false, 3500},
+        {"[System]\r\nVersion=5109\r\nUserMode=1\r\n", true, false, 5109},
+        {"[System]\r\nVersion=5110\r\n", false, false, 5110},
+        {"[System]\r\nVersion=4702\r\nUserMode=0\r\n", true, true, 4702},
+        {"[System]\r\nUserMode=0\r\n", false, true, 0},
+    };
+    for (const auto& c : cases) {
+        folder.File(L"YAVO.ini", c.config);
+        auto installer = InstallerAt(folder.Path());
+        TInstallerProductInfo& info = installer->ProductInfo();
+        EXPECT_EQ(info.CanUpdate(), c.canUpdate) << c.config;
+        EXPECT_EQ(info.IsPortable(), c.portable) << c.config;
+        EXPECT_EQ(info.GetInstalledVersion(), c.version) << c.config;
+        EXPECT_EQ(installer->HasFlag(ifUpdate), c.canUpdate) << c.config;
+        EXPECT_EQ(installer->HasFlag(ifPortable), c.canUpdate && c.portable) << c.config;
+    }
+}
+
+TEST_F(ProductInfoYAVOTest, ReadsTheCurrentConfigurationFileAndItsIntegration) {
+    TScratchFolder folder;
+    folder.File(L"YAVO3.ini", "[System]\r\nVersion=3600\r\n[Integration]\r\nDesktop=0\r\n");
+    auto installer = InstallerAt(folder.Path());
+    EXPECT_EQ(installer->ProductInfo().GetInstalledVersion(), 3600);
+    EXPECT_EQ(kwz::WideToUtf8(installer->Options.ReadSectionText(L"Integration")), "Desktop=0\r\n");
+
+    // "YAVO.ini" wins over "YAVO3.ini"; a folder without configuration
+    // empties the section taken over from the previous destination.
+    folder.File(L"YAVO.ini", "[System]\r\nVersion=5005\r\n");
+    installer->SetDestPath(folder.Path() + L".");
+    EXPECT_EQ(installer->ProductInfo().GetInstalledVersion(), 5005);
+    EXPECT_EQ(kwz::WideToUtf8(installer->Options.ReadSectionText(L"Integration")), "");
+    EXPECT_EQ(kwz::WideToUtf8(installer->ProductInfo().GetInstalledVersionText()), "5.00");
+
+    TScratchFolder empty;
+    installer->SetDestPath(empty.Path());
+    EXPECT_EQ(installer->ProductInfo().GetInstalledVersion(), 0);
+    EXPECT_FALSE(installer->ProductInfo().CanUpdate());
+}
+
+TEST_F(ProductInfoYAVOTest, FindsARegisteredCopy) {
+    TScratchFolder current;
+    TScratchFolder old;
+    std::wstring path;
+    EXPECT_FALSE(TProductInfoYAVO::FindInstalledPath(path));
+    EXPECT_TRUE(path.empty());
+
+    // "YAVO" names a folder that is gone; "YAVO3" is valid.
+    TInstallerApplicationRepository::Register(L"YAVO", L"C:\\gone\\away\\Uninstall.exe", L"", L"", L"");
+    TInstallerApplicationRepository::Register(L"YAVO3", old.Path() + L"Uninstall.exe", L"", L"", L"");
+    ASSERT_TRUE(TProductInfoYAVO::FindInstalledPath(path));
+    EXPECT_EQ(kwz::WideToUtf8(path), kwz::WideToUtf8(old.Path()));
+
+    TInstallerApplicationRepository::Register(L"YAVO", current.Path() + L"Uninstall.exe", L"", L"", L"");
+    auto installer = std::make_unique<TInstaller>(L"");
+    EXPECT_EQ(kwz::WideToUtf8(installer->DestPath()), kwz::WideToUtf8(current.Path()));
+}
+
+#ifdef YAVO_PLAYER_EXE
+TEST_F(ProductInfoYAVOTest, FindsARunningPlayer) {
+    std::wstring exe = L"Z:" + kwz::Utf8ToWide(YAVO_PLAYER_EXE);
+    for (auto& c : exe)
+        if (c == L'/') c = L'\\';
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    std::wstring line = L"\"" + exe + L"\"";
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    WaitForInputIdle(pi.hProcess, 10000);
+    HWND window = nullptr;
+    for (int i = 0; i < 100 && !window; ++i, Sleep(100)) window = FindWindowW(L"TYAVOMainForm", nullptr);
+    std::wstring path;
+    bool found = TProductInfoYAVO::FindInstalledPath(path);
+    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(kwz::SameText(path, exe.substr(0, exe.find_last_of(L'\\') + 1))) << kwz::WideToUtf8(path);
+}
+#endif
+
+TEST_F(ProductInfoYAVOTest, ActionsOfARun) {
+    TScratchFolder folder;
+    auto installer = InstallerAt(folder.Path());
+    std::vector<std::wstring> names;
+    installer->ProductInfo().PopulateActions([&](const TInstallerActionClass& cls) { names.push_back(cls.ClassName); });
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(kwz::WideToUtf8(names[0]), "TInstallerActionExtract");
+    // Automatic runs never offer add-ons.
+    EXPECT_FALSE(AddonsAvailable());
+}
+
+}  // namespace
