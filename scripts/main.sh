@@ -1,7 +1,8 @@
 #!/bin/bash
 # The main job: sets up this machine, builds the setup program for the sample
-# product and runs it under Wine in the build's private prefix, showing what
-# it decides and does.
+# product, installs the sample unattended under Wine in the build's private
+# prefix and shows what was installed: the files, "Uninstall.ini" from the
+# uninstaller's data package and the uninstall registration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
@@ -13,14 +14,28 @@ tests/wine/wine-prefix "$build/wine"
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 setup=$build/src/app/YAVO-Setup.exe
 driver=$build/tests/support/boxdriver.exe
+ipk=$build/host-tools/tools/ipk/ipk
+dest='C:\Apps\YAVO'
+unix_dest=$WINEPREFIX/drive_c/Apps/YAVO
 
+# Runs the setup program on a virtual display; the driver prints every
+# message box (and answers it with OK) and the exit code.
 run() {
   echo "=== YAVO-Setup.exe $*"
-  wine "$driver" "$setup" "$@" || true
+  xvfb-run -a -s "-screen 0 1280x1024x24" wine "$driver" "$setup" "$@" 2> >(grep -v "X connection" >&2) || true
 }
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run); driver='$driver' setup='$setup'; \
-  run /AUTO=D:\\\\Apps\\\\Player /RUN; \
-  run /AUTO /UPDATE; \
-  run /AUTO /UPDATE /SILENT; \
-  run /AUTO /PORTABLE"
+run /AUTO /UPDATE
+run "/AUTO=$dest" /SILENT
+
+echo "=== Files in $dest"
+(cd "$unix_dest" && find . -type f | sort | sed 's|^\./||')
+
+echo "=== Uninstall.ini (from Uninstall.dat)"
+tmp=$(mktemp -d)
+"$ipk" extract "$unix_dest/Uninstall.dat" "$tmp"
+iconv -f UTF-16 -t UTF-8 "$tmp/Uninstall.ini" | tr -d '\r'
+rm -rf "$tmp"
+
+echo "=== Uninstall registration"
+wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\YAVO' /reg:64 2>/dev/null | tr -d '\r' | sed '/^$/d'
