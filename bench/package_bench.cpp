@@ -9,8 +9,9 @@
 // child process that opens the package from a file.
 //
 // Usage: package_bench FOLDER [LEVEL=4] [DECODE_RUNS=5] [ENCODE_RUNS=1]
-// Decoding steps take the best of DECODE_RUNS (bare and package runs taking
-// turns), encoding steps the best of ENCODE_RUNS.
+// Each step takes the best of its runs (DECODE_RUNS for the decoding steps,
+// ENCODE_RUNS for the encoding ones); bare and package runs take turns, so
+// that load from elsewhere hits both alike.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -136,10 +137,11 @@ int main(int argc, char** argv) {
     for (const TFile& f : files) fileBytes += f.Data.size();
     std::printf("folder %s: %zu files, %.1f MB; level %d\n", argv[1], files.size(), fileBytes / 1e6, level);
 
-    // --- encoding: package build against the bare encoder on its payload ---
+    // --- encoding: package build and the bare encoder on its payload take turns ---
     Bytes package;
     Bytes payload;
-    double build = 1e100;
+    double build = 1e100, bareEncode = 1e100;
+    size_t bareSize = 0;
     for (int run = 0; run < encodeRuns; ++run) {
         kwz::TMemoryStream out;
         TSetupPackageBuilder builder(seed);
@@ -152,19 +154,16 @@ int main(int argc, char** argv) {
                          }));
         package = std::move(out.Bytes());
         payload = static_cast<kwz::TMemoryStream&>(builder.Data()).Bytes();
-    }
-    double bareEncode = 1e100;
-    size_t bareSize = 0;
-    for (int run = 0; run < encodeRuns; ++run) {
-        Bytes out(payload.size() + payload.size() / 3 + 1024);
+
+        Bytes bare(payload.size() + payload.size() / 3 + 1024);
         bareEncode = std::min(bareEncode, Seconds([&] {
                                   CLzmaEncProps props;
                                   LzmaEncProps_Init(&props);
                                   props.level = level;
                                   Byte header[LZMA_PROPS_SIZE];
                                   SizeT headerSize = LZMA_PROPS_SIZE;
-                                  SizeT outSize = out.size();
-                                  int r = LzmaEncode(out.data(), &outSize, payload.data(), payload.size(), &props,
+                                  SizeT outSize = bare.size();
+                                  int r = LzmaEncode(bare.data(), &outSize, payload.data(), payload.size(), &props,
                                                      header, &headerSize, 0, nullptr, &g_alloc, &g_alloc);
                                   if (r != SZ_OK) std::fprintf(stderr, "LzmaEncode failed: %d\n", r);
                                   bareSize = outSize + headerSize;

@@ -18,7 +18,7 @@ extern "C" {
 namespace {
 
 constexpr size_t kBlockSize = 65536;
-constexpr size_t kReadAheadBlocks = 4;
+constexpr size_t kReadAheadBlocks = 16;  // 1 MiB: rides over the reader thread waiting for a core
 constexpr uint64_t kMinDictionary = 4096;
 constexpr size_t kPropsSize = LZMA_PROPS_SIZE;
 constexpr unsigned kMaxPropsByte = 9 * 5 * 5 - 1;  // (pb 4 * 5 + lp 4) * 9 + lc 8
