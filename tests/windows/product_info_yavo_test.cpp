@@ -8,6 +8,9 @@
 #include "core/extract_action.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
+#include "core/package/package_builder.h"
+#include "core/package/package_reader.h"
+#include "core/package/setup_package.h"
 #include "lib/strings.h"
 #include "scratch_folder.h"
 
@@ -124,15 +127,68 @@ TEST_F(ProductInfoYAVOTest, FindsARunningPlayer) {
 }
 #endif
 
-TEST_F(ProductInfoYAVOTest, ActionsOfARun) {
+// Resources of the sample's packages with a chosen language; the product
+// package is the uninstaller's data package when uninstalling.
+std::unique_ptr<TInstallerResources> SampleResources(const std::wstring& language, bool uninstaller) {
+    const std::string build = YAVO_BUILD_DIR;
+    auto path = [&](const char* file) {
+        std::wstring p = L"Z:" + kwz::Utf8ToWide(build + "/sample/" + file);
+        for (auto& c : p)
+            if (c == L'/') c = L'\\';
+        return p;
+    };
+    auto setup = std::make_unique<TSetupPackageReader>(path("SETUP.ipk"));
+    std::unique_ptr<TSetupPackageReader> product;
+    if (uninstaller) {
+        TSetupPackageBuilder builder(SetupPackageSeed());
+        kwz::TMemoryStream ini(std::vector<uint8_t>{0xFF, 0xFE});
+        builder.Add(ini, L"Uninstall.ini");
+        kwz::TMemoryStream data;
+        builder.Commit(data, 4);
+        data.SetPosition(0);
+        product = std::make_unique<TSetupPackageReader>(data);
+    } else {
+        product = std::make_unique<TSetupPackageReader>(path("PRODUCT.ipk"));
+    }
+    TInstallerResources::LanguageChooser = [language](TInstallerResources&) { return language; };
+    auto resources = std::make_unique<TInstallerResources>(std::move(setup), std::move(product));
+    return resources;
+}
+
+TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
     TScratchFolder folder;
-    auto installer = InstallerAt(folder.Path());
-    std::vector<std::wstring> names;
-    installer->ProductInfo().PopulateActions([&](const TInstallerActionClass& cls) { names.push_back(cls.ClassName); });
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(kwz::WideToUtf8(names[0]), "TInstallerActionExtract");
-    // Automatic runs never offer add-ons.
-    EXPECT_FALSE(AddonsAvailable());
+    folder.File(L"Updatable\\YAVO.ini", "[System]\r\nVersion=5000\r\n");
+    const std::wstring dest = L"/AUTO=\"" + folder.Path();
+    struct Case {
+        const char* what;
+        std::wstring args;
+        const wchar_t* language;
+        bool uninstaller;
+        std::vector<std::string> actions;
+        bool addons;
+    };
+    const std::vector<Case> cases = {
+        {"interactive, English", L"", L"English.lng", false, {"TInstallerActionExtract"}, false},
+        {"interactive, Russian", L"", L"Russian.lng", false, {"TInstallerActionExtract"}, true},
+        {"automatic, Russian", dest + L"Fresh\"", L"Russian.lng", false, {"TInstallerActionExtract"}, false},
+        {"update", dest + L"Updatable\" /UPDATE", L"English.lng", false, {"TInstallerActionExtract"}, false},
+        {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, {"TInstallerActionExtract"}, false},
+        {"uninstall", L"", L"English.lng", true, {}, false},
+    };
+    for (const auto& c : cases) {
+        TInstaller::ResourcesFactory = [&c] { return SampleResources(c.language, c.uninstaller); };
+        TInstaller installer(c.args);
+        installer.Resources().InitializeLanguages();
+        std::vector<std::string> names;
+        installer.ProductInfo().PopulateActions(
+            [&](const TInstallerActionClass& cls) { names.push_back(kwz::WideToUtf8(cls.ClassName)); });
+        EXPECT_EQ(names, c.actions) << c.what;
+        EXPECT_EQ(AddonsAvailable(), c.addons) << c.what;
+        int pages = 0;
+        installer.ProductInfo().PopulatePages([&](const TInstallerPageClass&) { ++pages; });
+        EXPECT_EQ(pages, 0) << c.what;
+    }
+    TInstallerResources::LanguageChooser = nullptr;
 }
 
 }  // namespace
