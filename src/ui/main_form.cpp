@@ -1,6 +1,7 @@
 #include "ui/main_form.h"
 
 #include "core/installer.h"
+#include "core/installer_resources.h"
 #include "lib/win/message_box.h"
 
 namespace {
@@ -19,11 +20,17 @@ std::wstring FlagNames(const TInstaller& installer) {
 }  // namespace
 
 bool RunMainForm() {
-    // Until the wizard exists the window reports what the installer decided.
+    // Until the wizard exists the window is a confirmation box: it shows what
+    // the installer decided, runs on OK (at once with AUTO), and lists the
+    // errors of a failed run.
     TInstaller& installer = *CurrentInstaller;
-    std::wstring text = std::wstring(L"Mode: ") +
-                        (installer.Mode() == TInstallerMode::Install ? L"install" : L"uninstall") +
-                        L"\nFlags: " + FlagNames(installer) + L"\nDestination: " + installer.DestPath();
-    kwz::ShowMessageBox(nullptr, text, L"Setup", MB_OK | MB_ICONINFORMATION);
+    if (!installer.HasFlag(ifAuto)) {
+        std::wstring text = std::wstring(L"Mode: ") +
+                            (installer.Mode() == TInstallerMode::Install ? L"install" : L"uninstall") +
+                            L"\nFlags: " + FlagNames(installer) + L"\nDestination: " + installer.DestPath();
+        if (kwz::ShowMessageBox(nullptr, text, L"Setup", MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return true;
+    }
+    installer.Start(true);
+    if (installer.HasErrors()) kwz::ShowMessageBox(nullptr, installer.ErrorText(), L"Setup", MB_OK | MB_ICONERROR);
     return false;
 }

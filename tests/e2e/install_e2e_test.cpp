@@ -246,3 +246,20 @@ TEST_F(InstallTest, FilesInUse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstallTest, AutomaticRunWithWindowAndCancelledInteractiveRun) {
+    Outcome run = RunSetup(Args(L""));
+    EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+    EXPECT_TRUE(kwz::FileExists(dest_ + L"Uninstall.exe"));
+
+    // Without AUTO the user confirms first; cancelling installs nothing.
+    Clean();
+    Outcome cancelled = RunSetup(L"", IDCANCEL);
+    EXPECT_EQ(cancelled.exitCode, 1602);
+    EXPECT_EQ(cancelled.boxes.size(), 1u);
+    EXPECT_FALSE(kwz::DirectoryExists(dest_));
+}
+
+}  // namespace
