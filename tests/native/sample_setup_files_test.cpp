@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kSample = fs::path(YAVO_TEST_DATA) / ".." / ".." / "sample";
+const fs::path kSample = fs::path(YAVO_SOURCE_DIR) / "sample";
 
 std::vector<fs::path> LanguageFiles() {
     std::vector<fs::path> files;

@@ -257,7 +257,7 @@ TEST_F(ResourcesTest, LicenceOfTheLanguageFamilyElseEnglish) {
 }
 
 TEST_F(ResourcesTest, ImagesAndStringLists) {
-    std::ifstream png(std::string(YAVO_TEST_DATA) + "/../../sample/setup/header.png", std::ios::binary);
+    std::ifstream png(std::string(YAVO_SOURCE_DIR) + "/sample/setup/header.png", std::ios::binary);
     const std::string header((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(header.empty());
     TEntries setup = SetupFiles();
