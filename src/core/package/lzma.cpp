@@ -112,7 +112,7 @@ struct TEncoderDeleter {
 };
 
 // The decoding loop with the output going through a 64 KiB buffer to the
-// write callback; the dictionary is a separate ring of the stored size.
+// write callback; the dictionary is a separate ring.
 int DecodeThroughBuffer(TReader& reader, TWriter& writer, uint64_t outputSize) {
     uint8_t props[kPropsSize] = {};
     int result = ReadProperties(reader, props);
