@@ -7,21 +7,12 @@
 #include "core/installer_resources.h"
 #include "lib/strings.h"
 #include "lib/win/shell_folders.h"
+#include "test_product.h"
 
 namespace {
 
 bool uninstallData = false;
 
-class EmptyProduct : public TInstallerProductInfo {
-public:
-    bool CanUpdate() override { return false; }
-    bool IsPortable() override { return false; }
-    int32_t GetInstalledVersion() override { return 0; }
-    std::wstring GetDefaultPath() override { return L"C:\\Apps\\YAVO\\"; }
-    void Reload() override {}
-    void PopulateActions(const TClassCallback<TInstallerAction>&) override {}
-    void PopulatePages(const TClassCallback<TInstallerCustomPage>&) override {}
-};
 
 class DataResources : public TInstallerResources {
 public:
@@ -42,7 +33,7 @@ class EntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         uninstallData = false;
-        ProductInfoClass = ClassOf<TInstallerProductInfo, EmptyProduct>(L"EmptyProduct");
+        ProductInfoClass = ClassOf<TInstallerProductInfo, TTestProductInfo>(L"TTestProductInfo");
         TInstaller::ResourcesFactory = [] { return std::make_unique<DataResources>(); };
         env_.IsVistaOrLater = [] { return true; };
         env_.IsUserAdmin = [this] { return admin_; };

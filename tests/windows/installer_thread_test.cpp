@@ -8,6 +8,7 @@
 #include "core/installer_resources.h"
 #include "lib/strings.h"
 #include "lib/win/thread.h"
+#include "test_product.h"
 
 namespace {
 
@@ -19,17 +20,11 @@ struct Script {
 };
 Script* script = nullptr;
 
-class ThreadProduct : public TInstallerProductInfo {
+class ThreadProduct : public TTestProductInfo {
 public:
-    bool CanUpdate() override { return false; }
-    bool IsPortable() override { return false; }
-    int32_t GetInstalledVersion() override { return 0; }
-    std::wstring GetDefaultPath() override { return L"C:\\Apps\\YAVO\\"; }
-    void Reload() override {}
     void PopulateActions(const TClassCallback<TInstallerAction>& callback) override {
         for (const auto& cls : script->classes) callback(cls);
     }
-    void PopulatePages(const TClassCallback<TInstallerCustomPage>&) override {}
 };
 
 class TextResources : public TInstallerResources {
