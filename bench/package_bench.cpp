@@ -153,7 +153,9 @@ int main(int argc, char** argv) {
                              builder.Commit(out, level);
                          }));
         package = std::move(out.Bytes());
-        payload = static_cast<kwz::TMemoryStream&>(builder.Data()).Bytes();
+        payload.resize(static_cast<size_t>(builder.Data().Size()));
+        builder.Data().SetPosition(0);
+        builder.Data().ReadBuffer(payload.data(), payload.size());
 
         Bytes bare(payload.size() + payload.size() / 3 + 1024);
         bareEncode = std::min(bareEncode, Seconds([&] {

@@ -127,7 +127,9 @@ Bytes BuildPackage(const uint8_t* data, size_t size, uint8_t shape, Bytes& paylo
     }
     kwz::TMemoryStream out;
     builder.Commit(out, (shape >> 2) & 1);  // levels 0 and 1: small dictionaries, quick
-    payload = static_cast<kwz::TMemoryStream&>(builder.Data()).Bytes();
+    payload.resize(static_cast<size_t>(builder.Data().Size()));
+    builder.Data().SetPosition(0);
+    builder.Data().ReadBuffer(payload.data(), payload.size());
     return out.Bytes();
 }
 

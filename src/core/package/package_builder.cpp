@@ -2,12 +2,17 @@
 
 #include "core/package/lzma.h"
 #include "lib/crc32.h"
+#include "lib/reserved_memory.h"
 #include "lib/rc4.h"
 #include "lib/strings.h"
 
 namespace {
 
 constexpr size_t kCopyBufferSize = size_t(1) << 20;
+// The header holds the payload size in 32 bits.
+constexpr uint64_t kMaxPayload = 0xFFFFFFFFu;
+
+[[noreturn]] void RaiseTooLarge() { throw kwz::EInvalidOperation(L"The package payload would exceed 4 GiB"); }
 
 void PutLE32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -22,19 +27,24 @@ void CheckOpen(bool committed) {
 
 }  // namespace
 
+// The payload is assembled in address space reserved for the largest payload
+// the header can name: it grows without being moved or copied again.
 TSetupPackageBuilder::TSetupPackageBuilder(uint32_t seed) : key_(SetupPackageKey(seed)) {
-    data_ = std::make_unique<kwz::TMemoryStream>();
+    data_ = std::make_unique<kwz::TReservedMemoryStream>(kMaxPayload);
 }
 
-kwz::TMemoryStream& TSetupPackageBuilder::Payload() { return static_cast<kwz::TMemoryStream&>(*data_); }
+kwz::TReservedMemoryStream& TSetupPackageBuilder::Payload() {
+    return static_cast<kwz::TReservedMemoryStream&>(*data_);
+}
 
 void TSetupPackageBuilder::Add(kwz::TStream& stream, const std::wstring& fileName) {
     CheckOpen(committed_);
     if (kwz::WideToUtf16(fileName).size() > TSetupPackageFileTableItem::MaxNameLength)
         throw kwz::EInvalidOperation(L"File name too long for a package: " + fileName.substr(0, 64) + L"...");
-    kwz::TMemoryStream& data = Payload();
+    kwz::TReservedMemoryStream& data = Payload();
     int64_t size = stream.Size();
     int64_t offset = data.Position();
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxPayload - static_cast<uint64_t>(offset)) RaiseTooLarge();
     TSetupPackageFileTableItem& item = fileTable_.Add();
     item.FileName = fileName;
     item.Size = size;
@@ -53,24 +63,22 @@ void TSetupPackageBuilder::Add(kwz::TStream& stream, const std::wstring& fileNam
 void TSetupPackageBuilder::Commit(kwz::TStream& stream, int level) {
     CheckOpen(committed_);
     committed_ = true;
-    kwz::TMemoryStream& data = Payload();
+    kwz::TReservedMemoryStream& data = Payload();
 
     kwz::TMemoryStream table;
     fileTable_.SaveToStream(table);
+    uint64_t total = static_cast<uint64_t>(data.Size()) + table.Bytes().size() + 4;
+    if (total > kMaxPayload) RaiseTooLarge();  // refused before anything is written
     data.Seek(0, kwz::SeekOrigin::End);
     data.WriteBuffer(table.Memory(), table.Bytes().size());
     uint8_t length[4];
     PutLE32(length, static_cast<uint32_t>(table.Bytes().size()));
     data.WriteBuffer(length, sizeof length);
 
-    // The header holds the size as 32 bits: a larger payload could never be
-    // read back, so it is refused before anything is written.
-    if (data.Bytes().size() > 0xFFFFFFFFu)
-        throw kwz::EInvalidOperation(L"The package payload exceeds 4 GiB");
     uint8_t header[kSetupPackageHeaderSize];
     std::copy(kSetupPackageMagic.begin(), kSetupPackageMagic.end(), header);
-    PutLE32(header + 4, kwz::TKWZHashCRC32::Calculate(data.Memory(), data.Bytes().size()));
-    PutLE32(header + 8, static_cast<uint32_t>(data.Bytes().size()));
+    PutLE32(header + 4, kwz::TKWZHashCRC32::Calculate(data.Memory(), static_cast<size_t>(total)));
+    PutLE32(header + 8, static_cast<uint32_t>(total));
     stream.WriteBuffer(header, sizeof header);
 
     kwz::TRC4State cipher;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/package/setup_package.h"
+#include "lib/reserved_memory.h"
 #include "lib/streams.h"
 
 class TSetupPackageBuilder : public TCustomSetupPackage {
@@ -32,7 +33,7 @@ public:
     const std::array<uint8_t, 4>& Key() const { return key_; }
 
 private:
-    kwz::TMemoryStream& Payload();
+    kwz::TReservedMemoryStream& Payload();
 
     std::array<uint8_t, 4> key_;
     bool committed_ = false;
