@@ -35,12 +35,7 @@ TInstaller::TInstaller(const std::wstring& args) {
     resources_ = ResourcesFactory();
     extractHelper_ = std::make_unique<TInstallerExtractHelper>();
     CreateNotifyWindow();
-    try {
-        ParseCommandLine(args);
-    } catch (...) {
-        DestroyWindow(window_);
-        throw;
-    }
+    ParseCommandLine(args);
     guard.Armed = false;
 }
 
@@ -49,7 +44,7 @@ TInstaller::~TInstaller() {
     productInfo_.reset();
     extractHelper_.reset();
     resources_.reset();
-    if (window_) DestroyWindow(window_);
+    window_.Reset();
     CurrentInstaller = nullptr;
 }
 
@@ -204,8 +199,8 @@ void TInstaller::CreateNotifyWindow() {
         return RegisterClassExW(&wc);
     }();
     if (!atom) kwz::RaiseLastOSError();
-    window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                              this);
+    window_ = kwz::TWindowHandle(CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                                 GetModuleHandleW(nullptr), this));
     if (!window_) kwz::RaiseLastOSError();
 }
 
@@ -246,7 +241,7 @@ LRESULT CALLBACK TInstaller::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 }
 
 void TInstaller::SendCode(int32_t code, intptr_t value) {
-    SendMessageW(window_, WM_USER, static_cast<WPARAM>(code), static_cast<LPARAM>(value));
+    SendMessageW(window_.Get(), WM_USER, static_cast<WPARAM>(code), static_cast<LPARAM>(value));
 }
 
 void TInstaller::SendText(int32_t code, const std::wstring& text) {
@@ -254,7 +249,7 @@ void TInstaller::SendText(int32_t code, const std::wstring& text) {
     data.dwData = static_cast<ULONG_PTR>(code);
     data.cbData = static_cast<DWORD>(text.size() * sizeof(wchar_t));
     data.lpData = const_cast<wchar_t*>(text.data());
-    SendMessageW(window_, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&data));
+    SendMessageW(window_.Get(), WM_COPYDATA, reinterpret_cast<WPARAM>(window_.Get()), reinterpret_cast<LPARAM>(&data));
 }
 
 void TInstaller::RunOnMainThread(const std::function<void()>& work) {
@@ -266,7 +261,7 @@ void TInstaller::RunOnMainThread(const std::function<void()>& work) {
             failure = std::current_exception();
         }
     };
-    SendMessageW(window_, kRunOnMainThread, 0, reinterpret_cast<LPARAM>(&call));
+    SendMessageW(window_.Get(), kRunOnMainThread, 0, reinterpret_cast<LPARAM>(&call));
     if (failure) std::rethrow_exception(failure);
 }
 

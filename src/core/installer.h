@@ -15,6 +15,7 @@
 #include "core/installer_types.h"
 #include "core/product_info.h"
 #include "lib/ini_file.h"
+#include "lib/win/window_handle.h"
 
 class TInstallerResources;
 class TInstallerThread;
@@ -62,7 +63,7 @@ public:
     // Runs work on the main thread and waits for it (questions to the user
     // asked on behalf of the worker). Exceptions are passed back to the caller.
     void RunOnMainThread(const std::function<void()>& work);
-    HWND WindowHandle() const { return window_; }
+    HWND WindowHandle() const { return window_.Get(); }
 
     const std::wstring& DestPath() const { return destPath_; }
     TInstallerMode Mode() const { return mode_; }
@@ -90,7 +91,7 @@ private:
     std::unique_ptr<TInstallerExtractHelper> extractHelper_;
     std::recursive_mutex ListenerLock;
     std::vector<IInstallerNotify*> listeners_;
-    HWND window_ = nullptr;
+    kwz::TWindowHandle window_;
     std::unique_ptr<TInstallerThread> thread_;
 };
 
