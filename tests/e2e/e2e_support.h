@@ -8,16 +8,11 @@
 #include "lib/strings.h"
 #include "message_box_driver.h"
 #include "process_runner.h"
+#include "wine_path.h"
 
 namespace e2e {
 
-// Unix path to the Windows path Wine maps it to (drive Z:).
-inline std::wstring WinePath(const std::string& unixPath) {
-    std::wstring path = L"Z:" + kwz::Utf8ToWide(unixPath);
-    for (auto& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
-}
+using testing_support::WinePath;
 
 inline std::wstring SetupExe() { return WinePath(YAVO_SETUP_EXE); }
 inline std::wstring SourceDir() { return WinePath(YAVO_SOURCE_DIR) + L"\\"; }

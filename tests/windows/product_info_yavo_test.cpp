@@ -13,6 +13,7 @@
 #include "core/package/setup_package.h"
 #include "lib/strings.h"
 #include "scratch_folder.h"
+#include "wine_path.h"
 
 namespace {
 
@@ -105,9 +106,7 @@ TEST_F(ProductInfoYAVOTest, FindsARegisteredCopy) {
 
 #ifdef YAVO_PLAYER_EXE
 TEST_F(ProductInfoYAVOTest, FindsARunningPlayer) {
-    std::wstring exe = L"Z:" + kwz::Utf8ToWide(YAVO_PLAYER_EXE);
-    for (auto& c : exe)
-        if (c == L'/') c = L'\\';
+    const std::wstring exe = testing_support::WinePath(YAVO_PLAYER_EXE);
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
@@ -130,13 +129,7 @@ TEST_F(ProductInfoYAVOTest, FindsARunningPlayer) {
 // Resources of the sample's packages with a chosen language; the product
 // package is the uninstaller's data package when uninstalling.
 std::unique_ptr<TInstallerResources> SampleResources(const std::wstring& language, bool uninstaller) {
-    const std::string build = YAVO_BUILD_DIR;
-    auto path = [&](const char* file) {
-        std::wstring p = L"Z:" + kwz::Utf8ToWide(build + "/sample/" + file);
-        for (auto& c : p)
-            if (c == L'/') c = L'\\';
-        return p;
-    };
+    auto path = [](const char* file) { return testing_support::WinePath(std::string(YAVO_BUILD_DIR) + "/sample/" + file); };
     auto setup = std::make_unique<TSetupPackageReader>(path("SETUP.ipk"));
     std::unique_ptr<TSetupPackageReader> product;
     if (uninstaller) {

@@ -6,6 +6,7 @@
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "process_runner.h"
+#include "wine_path.h"
 
 namespace {
 
@@ -13,10 +14,7 @@ namespace {
 // path, else found beside this test binary's build folder.
 std::wstring PlayerPath() {
 #ifdef YAVO_PLAYER_EXE
-    std::wstring path = L"Z:" + kwz::Utf8ToWide(YAVO_PLAYER_EXE);
-    for (auto& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
+    return testing_support::WinePath(YAVO_PLAYER_EXE);
 #else
     return testing_support::ThisExeFolder() + L"..\\sample\\standins\\YAVO.exe";
 #endif
