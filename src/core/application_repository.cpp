@@ -17,12 +17,6 @@ bool IsBlankName(const std::wstring& name) {
     return name.find_first_not_of(L' ') == std::wstring::npos;
 }
 
-// Everything up to and including the last ":", "\" or "/"; empty when none.
-std::wstring FolderPart(const std::wstring& path) {
-    size_t pos = path.find_last_of(L":\\/");
-    return pos == std::wstring::npos ? std::wstring() : path.substr(0, pos + 1);
-}
-
 std::wstring LocalDateText() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
@@ -46,11 +40,11 @@ bool TInstallerApplicationRepository::GetInstallPath(const std::wstring& name, s
     if (key.ReadString(L"InstallPath", value) && !value.empty()) path = kwz::IncludeTrailingBackslash(value);
     if (!kwz::DirectoryExists(path)) {
         key.ReadString(L"UninstallString", value);
-        path = FolderPart(value);
+        path = kwz::ExtractFilePath(value);
     }
     if (!kwz::DirectoryExists(path)) {
         key.ReadString(L"DisplayIcon", value);
-        path = FolderPart(value);
+        path = kwz::ExtractFilePath(value);
     }
     return kwz::DirectoryExists(path);
 }
@@ -75,7 +69,7 @@ bool TInstallerApplicationRepository::Register(const std::wstring& name, const s
     key.WriteString(L"DisplayName", name);
     key.WriteString(L"DisplayVersion", version);
     key.WriteString(L"InstallDate", LocalDateText());
-    key.WriteString(L"InstallPath", FolderPart(uninstallerPath));
+    key.WriteString(L"InstallPath", kwz::ExtractFilePath(uninstallerPath));
     key.WriteString(L"Publisher", publisher);
     key.WriteString(L"UninstallString", uninstallerPath);
     key.WriteString(L"URLInfoAbout", homePage);

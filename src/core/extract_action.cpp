@@ -19,13 +19,6 @@ namespace {
 
 constexpr size_t kWriteBuffer = 256 * 1024;
 
-// The folder part of a path: up to and including its last backslash, colon
-// or slash.
-std::wstring FolderOf(const std::wstring& path) {
-    size_t pos = path.find_last_of(L"\\:/");
-    return pos == std::wstring::npos ? std::wstring() : path.substr(0, pos + 1);
-}
-
 std::unique_ptr<kwz::TStream> TryCreate(const std::wstring& path) {
     try {
         return std::make_unique<TBufferedFileWriter>(
@@ -111,7 +104,7 @@ namespace {
 bool CreateTree(const std::wstring& path) {
     if (path.empty()) return false;
     if (kwz::DirectoryExists(path)) return true;
-    std::wstring parent = kwz::ExcludeTrailingBackslash(FolderOf(path));
+    std::wstring parent = kwz::ExcludeTrailingBackslash(kwz::ExtractFilePath(path));
     if (!parent.empty() && parent != path && !CreateTree(parent)) return false;
     return CreateDirectoryW(path.c_str(), nullptr) || kwz::DirectoryExists(path);
 }
@@ -162,9 +155,8 @@ bool TInstallerExtractHelper::CreateTargetStream(const std::wstring& path, kwz::
 void TInstallerExtractHelper::Extract(const TInstallerScriptFile& file) {
     TInstallerResources& resources = CurrentInstaller->Resources();
     std::wstring targetPath = resources.ExpandPath(file.Name);
-    ForceDirectories(FolderOf(targetPath));
-    std::wstring sourceName = file.Text.empty() ? kwz::ExtractFileName(file.Name) : file.Text;
-    std::unique_ptr<kwz::TStream> source = resources.GetFile(sourceName);
+    ForceDirectories(kwz::ExtractFilePath(targetPath));
+    std::unique_ptr<kwz::TStream> source = resources.GetFile(file.GetDisplayName());
     std::unique_ptr<kwz::TStream> target;
     if (!CreateTargetStream(targetPath, *source, target)) return;
     source->SetPosition(0);

@@ -8,16 +8,6 @@
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 
-namespace {
-
-// The part after the last backslash, colon or slash.
-std::wstring FileNamePart(const std::wstring& path) {
-    size_t pos = path.find_last_of(L"\\:/");
-    return pos == std::wstring::npos ? path : path.substr(pos + 1);
-}
-
-}  // namespace
-
 void TInstallerFileList::Add(const std::wstring& sourcePath, const std::wstring& targetName) {
     items_.push_back(TInstallerFileListItem{targetName, sourcePath});
 }
@@ -57,5 +47,5 @@ void TInstallerFileList::AddFolderFiles(const std::wstring& folder, size_t rootL
 
 void TInstallerFileList::RemoveByName(const std::wstring& fileName) {
     for (size_t i = items_.size(); i-- > 0;)
-        if (kwz::SameText(FileNamePart(items_[i].SourcePath), fileName)) items_.erase(items_.begin() + i);
+        if (kwz::SameText(kwz::ExtractFileName(items_[i].SourcePath), fileName)) items_.erase(items_.begin() + i);
 }

@@ -35,8 +35,7 @@ std::wstring ChangeFileExt(const std::wstring& path, const std::wstring& ext) {
 
 // The file name without folder and extension.
 std::wstring BaseName(const std::wstring& name) {
-    const size_t sep = name.find_last_of(L"\\/:");
-    std::wstring base = sep == std::wstring::npos ? name : name.substr(sep + 1);
+    std::wstring base = kwz::ExtractFileName(name);
     const size_t dot = base.rfind(L'.');
     return dot == std::wstring::npos ? base : base.substr(0, dot);
 }

@@ -1,5 +1,6 @@
 #include "core/package/installer_script.h"
 
+#include "lib/path_parts.h"
 #include "lib/strings.h"
 
 using kwz::SameXMLName;
@@ -7,8 +8,7 @@ using kwz::TKWZXMLNode;
 
 std::wstring TInstallerScriptFile::GetDisplayName() const {
     if (!Text.empty()) return Text;
-    const size_t sep = Name.find_last_of(L":\\/");
-    return sep == std::wstring::npos ? Name : Name.substr(sep + 1);
+    return kwz::ExtractFileName(Name);
 }
 
 bool TInstallerScriptFile::MatchesFamily(std::wstring_view family) const {

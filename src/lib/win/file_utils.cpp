@@ -16,16 +16,6 @@ std::wstring ExcludeTrailingBackslash(const std::wstring& path) {
     return path;
 }
 
-std::wstring ExtractFilePath(const std::wstring& path) {
-    size_t pos = path.find_last_of(L"\\:");
-    return pos == std::wstring::npos ? std::wstring() : path.substr(0, pos + 1);
-}
-
-std::wstring ExtractFileName(const std::wstring& path) {
-    size_t pos = path.find_last_of(L"\\:");
-    return pos == std::wstring::npos ? path : path.substr(pos + 1);
-}
-
 std::wstring ExpandFileName(const std::wstring& path) {
     DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (n == 0) return path;
