@@ -11,7 +11,7 @@ cmake --build --preset windows -j"$(nproc)"
 
 build=$PWD/build/windows
 tests/wine/wine-prefix "$build/wine"
-export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. tests/wine/wine-env "$(realpath -m "$build/wine")"
 setup=$build/src/app/YAVO-Setup.exe
 driver=$build/tests/support/boxdriver.exe
 ipk=$build/host-tools/tools/ipk/ipk
