@@ -10,19 +10,40 @@
 #include "core/spawn_service.h"
 #include "lib/command_line.h"
 #include "lib/strings.h"
+#include "lib/win/error_output.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/message_box.h"
+#include "lib/win/named_mutex.h"
 #include "lib/win/shell_folders.h"
 #include "lib/win/system_info.h"
 #include "ui/main_form.h"
 
 namespace {
 
-// The installer lives until the process ends; the worker thread it may own
-// is stopped and waited for when it is destroyed.
-std::unique_ptr<TInstaller>& InstallerHolder() {
-    static std::unique_ptr<TInstaller> holder;
-    return holder;
+// What the working process keeps until it ends: the run lock and the
+// installer. The installer goes first (stopping and waiting for a worker
+// thread it may own), then the lock.
+struct TProcessObjects {
+    std::unique_ptr<kwz::TNamedMutex> RunLock;
+    std::unique_ptr<TInstaller> Installer;
+};
+
+TProcessObjects& ProcessObjects() {
+    static TProcessObjects objects;
+    return objects;
+}
+
+// What is known of the run when an error ends it.
+struct TRunState {
+    bool Silent = false;
+    TInstaller* Installer = nullptr;  // once created
+};
+
+// Takes the product's run lock for the rest of the process, or refuses.
+void TakeRunLock(TInstaller& installer) {
+    const std::wstring name = installer.ProductInfo().GetName();
+    ProcessObjects().RunLock = kwz::TNamedMutex::TryCreate(RunLockName(name));
+    if (!ProcessObjects().RunLock) throw EInstallerGeneralError(AlreadyRunningMessage(name));
 }
 
 // Handle of the first process's window, passed as "SKIPUAC=<decimal>".
@@ -50,7 +71,10 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
 // before that restart.
 int SuccessCode() { return RestartRequired() ? ExitCode::RestartRequired : ExitCode::Success; }
 
-int RunSteps(const std::wstring& args, const TEntryEnvironment& env) {
+int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& run) {
+    // Nothing is left from an earlier run in this process.
+    ProcessObjects().Installer.reset();
+    ProcessObjects().RunLock.reset();
     if (!ProductInfoClass) throw EInstallerGeneralError(L"ProductInfoClass is nil");
 
     if (env.IsVistaOrLater()) {
@@ -63,8 +87,10 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env) {
     }
     if (!env.IsUserAdmin()) throw EInstallerNoAdminRightsError();
 
-    InstallerHolder() = std::make_unique<TInstaller>(args);
-    TInstaller& installer = *InstallerHolder();
+    ProcessObjects().Installer = std::make_unique<TInstaller>(args);
+    TInstaller& installer = *ProcessObjects().Installer;
+    run.Installer = &installer;
+    run.Silent = installer.HasFlag(ifSilent);
 
     if (installer.Mode() == TInstallerMode::Uninstall) {
         std::wstring path;
@@ -77,6 +103,11 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env) {
             return ExitCode::Success;
         }
     }
+
+    // Taken only here, in the process that does the work: a first process
+    // that relaunches itself (elevated, or the uninstaller from the temporary
+    // folder) has returned above without it.
+    TakeRunLock(installer);
 
     installer.Resources().InitializeLanguages();
 
@@ -94,19 +125,51 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env) {
     return SuccessCode();
 }
 
+bool IsUninstallerName(const std::wstring& name) { return kwz::SameText(name, L"Uninstall.exe"); }
+
+// An error ends the run: shown in the "Setup" box, or, in a silent run,
+// added to the error list and reported where no window is needed.
+int Fail(const std::wstring& text, const TEntryEnvironment& env, const TRunState& run) {
+    if (!run.Silent) {
+        env.ShowError(text);
+        return ExitCode::Failure;
+    }
+    if (run.Installer != nullptr && !run.Installer->HasErrors()) run.Installer->AddError(text);
+    if (env.ReportSilentError) env.ReportSilentError(text);
+    return ExitCode::Failure;
+}
+
 }  // namespace
 
+bool SilentBySwitches(const std::wstring& args, bool uninstaller) {
+    std::wstring value;
+    if (!kwz::GetSwitchValue(args, L"AUTO", value) || !kwz::HasSwitch(args, L"SILENT")) return false;
+    return uninstaller || !kwz::HasSwitch(args, L"UPDATE");
+}
+
+std::wstring RunLockName(const std::wstring& productName) {
+    // A backslash would name a namespace: the rest of the name has none.
+    std::wstring name = productName;
+    for (wchar_t& c : name)
+        if (c == L'\\') c = L'_';
+    return L"Global\\" + name + L" Setup is running";
+}
+
+std::wstring AlreadyRunningMessage(const std::wstring& productName) {
+    return L"Setup of " + productName + L" is already running. Wait until it has finished, then start it again.";
+}
+
 int RunSetup(const std::wstring& args, const TEntryEnvironment& env) {
+    TRunState run;
+    run.Silent = SilentBySwitches(args, env.ExecutableName && IsUninstallerName(env.ExecutableName()));
     try {
-        return RunSteps(args, env);
+        return RunSteps(args, env, run);
     } catch (const EInstallerCancelled&) {
         return ExitCode::UserCancelled;
     } catch (const kwz::Exception& e) {
-        env.ShowError(e.Message());
-        return ExitCode::Failure;
+        return Fail(e.Message(), env, run);
     } catch (const std::exception& e) {
-        env.ShowError(kwz::Utf8ToWide(e.what()));
-        return ExitCode::Failure;
+        return Fail(kwz::Utf8ToWide(e.what()), env, run);
     }
 }
 
@@ -136,9 +199,11 @@ TEntryEnvironment TEntryEnvironment::System() {
         CloseHandle(pi.hProcess);
     };
     env.ExecutableFolder = [] { return kwz::ExtractFilePath(kwz::ExecutablePath()); };
+    env.ExecutableName = [] { return kwz::ExtractFileName(kwz::ExecutablePath()); };
     env.ShowError = [](const std::wstring& text) {
         kwz::ShowMessageBox(nullptr, text, L"Setup", MB_OK | MB_ICONERROR);
     };
+    env.ReportSilentError = [](const std::wstring& text) { kwz::WriteErrorOutput(text); };
     env.RunMainForm = [] { return ::RunMainForm(); };
     return env;
 }

@@ -14,8 +14,13 @@ struct TEntryEnvironment {
     std::function<void(const std::wstring& args, const std::wstring& destPath)> RelaunchUninstaller;
     // The folder of the running executable, with a trailing backslash.
     std::function<std::wstring()> ExecutableFolder;
+    // The file name of the running executable (decides, before the packages
+    // are open, whether this is the uninstaller).
+    std::function<std::wstring()> ExecutableName;
     // Shows an error in the "Setup" box.
     std::function<void(const std::wstring& text)> ShowError;
+    // Reports an error of a silent run, which shows no window.
+    std::function<void(const std::wstring& text)> ReportSilentError;
     // Runs the wizard until its window closes; returns true when the user
     // cancelled the run.
     std::function<bool()> RunMainForm;
@@ -25,4 +30,19 @@ struct TEntryEnvironment {
 };
 
 // Runs the program for the given arguments; returns the process exit code.
+// Only one process per product does the work at a time: a second one ends
+// with an error instead of racing the first.
 int RunSetup(const std::wstring& args, const TEntryEnvironment& env);
+
+// Whether a run with these arguments is silent, decided from the arguments
+// alone (before the packages are open): SILENT counts only together with
+// AUTO, and an automatic update (UPDATE) is always shown, except in the
+// uninstaller, which does not read UPDATE.
+bool SilentBySwitches(const std::wstring& args, bool uninstaller);
+
+// The name of the mutex held by the process that does the work for the
+// product of that name; the same in every session.
+std::wstring RunLockName(const std::wstring& productName);
+
+// The message of a second process that finds the lock held.
+std::wstring AlreadyRunningMessage(const std::wstring& productName);

@@ -88,8 +88,11 @@ std::unique_ptr<TInstallerResources> TInstallerResources::FromExecutable() {
     auto setup = std::make_unique<TSetupPackageReader>(module, L"SETUP");
     const std::wstring exe = kwz::ExecutablePath();
     std::unique_ptr<TSetupPackageReader> product;
+    // The data package beside the uninstaller comes from outside the
+    // executable and holds one small INI file: its claimed size is bounded.
     if (kwz::SameText(kwz::ExtractFileName(exe), L"Uninstall.exe"))
-        product = std::make_unique<TSetupPackageReader>(ChangeFileExt(exe, L".dat"));
+        product = std::make_unique<TSetupPackageReader>(ChangeFileExt(exe, L".dat"), SetupPackageSeed(),
+                                                        kDataPackageMaxPayload);
     else
         product = std::make_unique<TSetupPackageReader>(module, L"PRODUCT");
     return std::make_unique<TInstallerResources>(std::move(setup), std::move(product));

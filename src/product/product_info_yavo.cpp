@@ -8,6 +8,7 @@
 #include "core/installer_resources.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/folder_security.h"
 #include "lib/win/system_info.h"
 
 void RegisterProductYAVO() { ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO"); }
@@ -19,7 +20,7 @@ const bool registered = (RegisterProductYAVO(), true);
 
 // The folder of the executable of a running player, when its process can be
 // opened for query and read access.
-bool RunningPlayerFolder(std::wstring& path) {
+bool FindRunningPlayerFolder(std::wstring& path) {
     HWND window = FindWindowW(L"TYAVOMainForm", nullptr);
     if (!window) return false;
     DWORD pid = 0;
@@ -37,22 +38,40 @@ bool RunningPlayerFolder(std::wstring& path) {
 
 }  // namespace
 
-bool TProductInfoYAVO::FindInstalledPath(std::wstring& path) {
+std::function<bool(std::wstring&)> TProductInfoYAVO::RunningPlayerFolder = FindRunningPlayerFolder;
+std::function<bool(const std::wstring&)> TProductInfoYAVO::FolderWritableByUsers = kwz::IsFolderWritableByUsers;
+
+bool TProductInfoYAVO::FindInstalledPath(std::wstring& path, bool* fromRunningPlayer) {
+    if (fromRunningPlayer) *fromRunningPlayer = false;
     for (const wchar_t* key : {L"YAVO", L"YAVO3"}) {
         if (TInstallerApplicationRepository::GetInstallPath(key, path)) {
             path = kwz::IncludeTrailingBackslash(path);
             return true;
         }
     }
-    if (RunningPlayerFolder(path)) return true;
+    if (RunningPlayerFolder && RunningPlayerFolder(path)) {
+        if (fromRunningPlayer) *fromRunningPlayer = true;
+        return true;
+    }
     path.clear();
     return false;
 }
 
+// Any program can open a window of the player's class. A folder known only
+// from such a window, that users without administrator rights can change,
+// would be installed into and registered machine-wide by an elevated run, and
+// the uninstall entry would then start a program anyone can replace: such a
+// folder is refused as a default. A folder named on the command line (or
+// chosen by the person) does not come through here.
 std::wstring TProductInfoYAVO::GetDefaultPath() {
     std::wstring path;
-    if (FindInstalledPath(path)) return path;
-    return TInstallerProductInfo::GetDefaultPath();
+    bool fromRunningPlayer = false;
+    if (!FindInstalledPath(path, &fromRunningPlayer)) return TInstallerProductInfo::GetDefaultPath();
+    if (fromRunningPlayer && FolderWritableByUsers && FolderWritableByUsers(path))
+        throw EInstallerGeneralError(GetName() + L" is running from \"" + path +
+                                     L"\", a folder that users without administrator rights can change. "
+                                     L"Close it and start Setup again, or name the destination with /AUTO=folder.");
+    return path;
 }
 
 bool TProductInfoYAVO::CanUpdate() {

@@ -5,6 +5,9 @@
 #include "core/product_info.h"
 #include "lib/ini_file.h"
 
+#include <functional>
+#include <string>
+
 class TProductInfoYAVO : public TInstallerProductInfo {
 public:
     std::wstring GetDefaultPath() override;
@@ -16,8 +19,15 @@ public:
     void PopulatePages(const TClassCallback<TInstallerCustomPage>& callback) override;
 
     // The folder of an installed copy (registered, or a running player), with
-    // a trailing backslash.
-    static bool FindInstalledPath(std::wstring& path);
+    // a trailing backslash; fromRunningPlayer tells whether only a running
+    // player's window led to it.
+    static bool FindInstalledPath(std::wstring& path, bool* fromRunningPlayer = nullptr);
+
+    // Finds the folder of a running player's executable; tests replace it.
+    static std::function<bool(std::wstring& folder)> RunningPlayerFolder;
+    // Whether users without administrator rights can change a folder; tests
+    // replace it where the system cannot show it.
+    static std::function<bool(const std::wstring& folder)> FolderWritableByUsers;
 
     // Versions that this setup program can update.
     static constexpr int32_t kOldestUpdatable = 3500;

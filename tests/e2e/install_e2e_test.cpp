@@ -145,12 +145,16 @@ TEST_F(InstallTest, PortableInstallIsNotRegistered) {
 TEST_F(InstallTest, DestinationThatCannotBeCreated) {
     CreateDirectoryW(L"C:\\Apps", nullptr);
     WriteAll(L"C:\\Apps\\not-a-folder", "x");
-    Outcome run = RunSetup(L"/AUTO=C:\\Apps\\not-a-folder\\YAVO /SILENT");
+    // Shown in the "Setup" box; a silent run shows nothing and waits for no one.
+    Outcome run = RunSetup(L"/AUTO=C:\\Apps\\not-a-folder\\YAVO");
+    Outcome silent = RunSetup(L"/AUTO=C:\\Apps\\not-a-folder\\YAVO /SILENT");
     DeleteFileW(L"C:\\Apps\\not-a-folder");
     EXPECT_EQ(run.exitCode, 1603);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(kwz::WideToUtf8(run.boxes[0].Caption), "Setup");
     EXPECT_EQ(Flat(run.boxes[0].Text), Flat(CommonText(L"E3", L"C:\\Apps\\not-a-folder\\YAVO\\")));
+    EXPECT_EQ(silent.exitCode, 1603);
+    EXPECT_TRUE(silent.boxes.empty()) << e2e::BoxTexts(silent);
 }
 
 // A file of the destination that another program holds open (reading shared,

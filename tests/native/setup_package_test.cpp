@@ -332,6 +332,50 @@ TEST(SetupPackage, HeaderSizeLargerThanTheStreamHolds) {
     }
 }
 
+// Claimed sizes are checked before anything is decoded: against the bound the
+// caller gives, and against what LZMA can make of the bytes behind the header.
+TEST(SetupPackage, ClaimedSizeBeyondWhatThePackageMayHold) {
+    Bytes package = Build({{L"Uninstall.ini", Pattern(5000, 4)}});
+    const uint32_t size = LE32(package.data() + 8);
+    auto openBounded = [](const Bytes& bytes, uint64_t bound) {
+        TMemoryStream stream(bytes);
+        TSetupPackageReader reader(stream, kSeed, bound);
+    };
+    EXPECT_NO_THROW(openBounded(package, size));
+    try {
+        openBounded(package, size - 1);
+        ADD_FAILURE() << "a payload over the bound opened";
+    } catch (const ESetupPackageTooLargeError& e) {
+        EXPECT_EQ(std::string(e.what()), "Package was refused: it claims " + std::to_string(size) +
+                                             " bytes of content, more than the " + std::to_string(size - 1) +
+                                             " bytes that a package of its kind may hold");
+    }
+
+    // A data package claiming just over 64 MiB, with enough bytes behind the
+    // header for LZMA to make that much: refused by the bound alone.
+    Bytes claimsMore = package;
+    claimsMore.resize(claimsMore.size() + 9000, 0x5A);
+    PutLE32(claimsMore.data() + 8, static_cast<uint32_t>(kDataPackageMaxPayload + 1));
+    EXPECT_THROW(openBounded(claimsMore, kDataPackageMaxPayload), ESetupPackageTooLargeError);
+
+    // More than LZMA can make of the bytes there are: damaged, whatever the bound.
+    Bytes tooFew = package;
+    const uint64_t coded = package.size() - kSetupPackageHeaderSize;
+    PutLE32(tooFew.data() + 8, static_cast<uint32_t>((coded + kLzmaExpansionSlack) * kLzmaMaxExpansion + 1));
+    EXPECT_EQ(OpenError(tooFew), kCorrupted);
+}
+
+// The densest stream the encoder makes (one byte value, longest matches)
+// stays within the expansion the reader allows.
+TEST(SetupPackage, DensestStreamStillOpens) {
+    Bytes zeros(size_t(24) << 20, 0);
+    Bytes package = Build({{L"zeros", zeros}}, kSeed, 9);
+    const uint64_t coded = package.size() - kSetupPackageHeaderSize;
+    EXPECT_GT(zeros.size(), coded * 6000) << "not a dense stream: " << coded << " bytes";
+    auto reader = Open(package);
+    EXPECT_EQ(reader->FileTable().Items(0).Size, static_cast<int64_t>(zeros.size()));
+}
+
 TEST(SetupPackage, WrongSeedDoesNotOpen) {
     Bytes package = Build({{L"a", Text("abc")}}, 1234);
     EXPECT_NO_THROW(Open(package, 1234));

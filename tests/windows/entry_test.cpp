@@ -5,7 +5,9 @@
 
 #include "core/installer.h"
 #include "core/installer_resources.h"
+#include "core/package/package_reader.h"
 #include "lib/strings.h"
+#include "lib/win/named_mutex.h"
 #include "lib/win/shell_folders.h"
 #include "test_product.h"
 
@@ -13,16 +15,19 @@ namespace {
 
 bool uninstallData = false;
 
-
 class DataResources : public TInstallerResources {
 public:
     bool ProductPackageContains(const std::wstring& name) override {
         return uninstallData && kwz::SameText(name, L"Uninstall.ini");
     }
+    std::wstring GetSetting(const std::wstring& name) override {
+        return name == L"ProductName" ? L"YAVO Entry Test" : L"";
+    }
 };
 
 struct Recorder {
     std::vector<std::wstring> errors;
+    std::vector<std::wstring> silentErrors;
     int elevations = 0;
     int forms = 0;
     int uninstallerRelaunches = 0;
@@ -43,7 +48,9 @@ protected:
             rec_.relaunchDest = dest;
         };
         env_.ExecutableFolder = [this] { return exeFolder_; };
+        env_.ExecutableName = [this] { return exeName_; };
         env_.ShowError = [this](const std::wstring& text) { rec_.errors.push_back(text); };
+        env_.ReportSilentError = [this](const std::wstring& text) { rec_.silentErrors.push_back(text); };
         env_.RunMainForm = [this] { ++rec_.forms; return cancel_; };
     }
 
@@ -54,6 +61,7 @@ protected:
     bool admin_ = true;
     bool cancel_ = false;
     std::wstring exeFolder_ = L"C:\\Apps\\YAVO\\";
+    std::wstring exeName_ = L"YAVO-Setup.exe";
 };
 
 TEST_F(EntryTest, RefusesWithoutProductClass) {
@@ -110,6 +118,88 @@ TEST_F(EntryTest, UninstallerRelaunchesFromTheTemporaryFolder) {
     EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 0);
     EXPECT_EQ(rec_.forms, 1);
     EXPECT_EQ(rec_.uninstallerRelaunches, 1);
+}
+
+// A silent run never waits for a person: every error, also one raised before
+// the installer exists, ends it with 1603 and no box. SILENT counts only with
+// AUTO, and an automatic update is shown, except by the uninstaller.
+TEST_F(EntryTest, SilentRunsShowNoBox) {
+    struct Case {
+        const wchar_t* args;
+        const wchar_t* exeName;
+        bool silent;
+    };
+    const Case cases[] = {
+        {L"/AUTO /SILENT", L"YAVO-Setup.exe", true},
+        {L"-auto=C:\\Apps\\X -silent", L"YAVO-Setup.exe", true},
+        {L"/SILENT", L"YAVO-Setup.exe", false},
+        {L"/AUTO", L"YAVO-Setup.exe", false},
+        {L"/AUTO /UPDATE /SILENT", L"YAVO-Setup.exe", false},
+        {L"/AUTO /UPDATE /SILENT", L"uninstall.EXE", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kwz::WideToUtf8(c.args) + " " + kwz::WideToUtf8(c.exeName));
+        exeName_ = c.exeName;
+        EXPECT_EQ(SilentBySwitches(c.args, kwz::SameText(c.exeName, L"Uninstall.exe")), c.silent);
+
+        // Raised before the installer exists: a damaged package.
+        TInstaller::ResourcesFactory = []() -> std::unique_ptr<TInstallerResources> {
+            throw ESetupPackageReadError();
+        };
+        rec_ = Recorder();
+        EXPECT_EQ(RunSetup(c.args, env_), 1603);
+        EXPECT_EQ(rec_.errors.size(), c.silent ? 0u : 1u);
+        EXPECT_EQ(rec_.silentErrors.size(), c.silent ? 1u : 0u);
+        std::wstring text = c.silent ? rec_.silentErrors.at(0) : rec_.errors.at(0);
+        EXPECT_EQ(kwz::WideToUtf8(text), "Package was corrupted");
+    }
+
+    // Raised once the installer exists: it also joins the error list.
+    TInstaller::ResourcesFactory = [] { return std::make_unique<DataResources>(); };
+    exeName_ = L"YAVO-Setup.exe";
+    rec_ = Recorder();
+    auto held = kwz::TNamedMutex::TryCreate(RunLockName(L"YAVO Entry Test"));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(RunSetup(L"/AUTO=C:\\Apps\\X /SILENT", env_), 1603);
+    EXPECT_TRUE(rec_.errors.empty());
+    ASSERT_EQ(rec_.silentErrors.size(), 1u);
+    ASSERT_NE(CurrentInstaller, nullptr);
+    EXPECT_EQ(CurrentInstaller->ErrorText(), rec_.silentErrors[0] + L"\r\n");
+}
+
+// One process per product does the work; a second one says so and ends.
+TEST_F(EntryTest, OneRunAtATime) {
+    const std::string busy = kwz::WideToUtf8(AlreadyRunningMessage(L"YAVO Entry Test"));
+    {
+        auto held = kwz::TNamedMutex::TryCreate(RunLockName(L"YAVO Entry Test"));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(RunSetup(L"/AUTO=C:\\Apps\\X", env_), 1603);
+        EXPECT_EQ(LastError(), busy);
+        EXPECT_EQ(rec_.forms, 0);
+
+        // A first process that relaunches itself does no work and takes no lock.
+        admin_ = false;
+        EXPECT_EQ(RunSetup(L"/AUTO", env_), 0);
+        EXPECT_EQ(rec_.elevations, 1);
+        admin_ = true;
+        uninstallData = true;
+        EXPECT_EQ(RunSetup(L"", env_), 0);
+        EXPECT_EQ(rec_.uninstallerRelaunches, 1);
+        // The uninstaller's copy does the work: it needs the lock.
+        EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 1603);
+        EXPECT_EQ(LastError(), busy);
+        uninstallData = false;
+        EXPECT_EQ(rec_.errors.size(), 2u);
+
+        // Another product's lock blocks nothing.
+        auto other = kwz::TNamedMutex::TryCreate(RunLockName(L"Another Product"));
+        EXPECT_TRUE(other);
+    }
+    // The lock is free again: the run proceeds and holds it while it works.
+    EXPECT_EQ(RunSetup(L"/AUTO=C:\\Apps\\X", env_), 0);
+    EXPECT_EQ(rec_.forms, 1);
+    EXPECT_FALSE(kwz::TNamedMutex::TryCreate(RunLockName(L"YAVO Entry Test")));
+    EXPECT_EQ(kwz::WideToUtf8(RunLockName(L"A\\B")), "Global\\A_B Setup is running");
 }
 
 }  // namespace

@@ -126,6 +126,54 @@ TEST_F(ProductInfoYAVOTest, FindsARunningPlayer) {
 }
 #endif
 
+// A folder known only from a running player's window is not taken as the
+// default when users without administrator rights can change it: any program
+// can open such a window. Whether users can write a folder is replaced here,
+// since Wine shows every folder as writable to everyone.
+TEST_F(ProductInfoYAVOTest, RunningPlayerInAFolderUsersCanChange) {
+    TScratchFolder folder;
+    struct Restore {
+        decltype(TProductInfoYAVO::RunningPlayerFolder) finder = TProductInfoYAVO::RunningPlayerFolder;
+        decltype(TProductInfoYAVO::FolderWritableByUsers) check = TProductInfoYAVO::FolderWritableByUsers;
+        ~Restore() {
+            TProductInfoYAVO::RunningPlayerFolder = finder;
+            TProductInfoYAVO::FolderWritableByUsers = check;
+        }
+    } restore;
+    bool writable = true;
+    int checks = 0;
+    TProductInfoYAVO::RunningPlayerFolder = [&](std::wstring& path) { path = folder.Path(); return true; };
+    TProductInfoYAVO::FolderWritableByUsers = [&](const std::wstring& path) {
+        ++checks;
+        EXPECT_EQ(kwz::WideToUtf8(path), kwz::WideToUtf8(folder.Path()));
+        return writable;
+    };
+    const std::string refusal = "YAVO is running from \"" + kwz::WideToUtf8(folder.Path()) +
+                                "\", a folder that users without administrator rights can change. Close it and "
+                                "start Setup again, or name the destination with /AUTO=folder.";
+    for (const wchar_t* args : {L"", L"/AUTO /SILENT", L"/AUTO /PORTABLE"}) {
+        try {
+            TInstaller installer(args);
+            ADD_FAILURE() << "took the folder for " << kwz::WideToUtf8(args);
+        } catch (const EInstallerGeneralError& e) {
+            EXPECT_EQ(std::string(e.what()), refusal);
+        }
+    }
+    // Named on the command line: the person chose it.
+    EXPECT_EQ(kwz::WideToUtf8(InstallerAt(folder.Path())->DestPath()), kwz::WideToUtf8(folder.Path()));
+
+    // Only administrators can change it: the running player's folder is the default.
+    writable = false;
+    EXPECT_EQ(kwz::WideToUtf8(std::make_unique<TInstaller>(L"")->DestPath()), kwz::WideToUtf8(folder.Path()));
+
+    // A registration names it: the registration decides, not the window.
+    writable = true;
+    checks = 0;
+    TInstallerApplicationRepository::Register(L"YAVO", folder.Path() + L"Uninstall.exe", L"", L"", L"");
+    EXPECT_EQ(kwz::WideToUtf8(std::make_unique<TInstaller>(L"")->DestPath()), kwz::WideToUtf8(folder.Path()));
+    EXPECT_EQ(checks, 0);
+}
+
 // Resources of the sample's packages with a chosen language; the product
 // package is the uninstaller's data package when uninstalling.
 std::unique_ptr<TInstallerResources> SampleResources(const std::wstring& language, bool uninstaller) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/package/lzma.h"
 #include "lib/crc32.h"
@@ -21,13 +22,26 @@ int32_t ReadInt32(kwz::TStream& stream) {
 
 constexpr size_t kCopyBufferSize = size_t(1) << 20;
 
+// Refuses a claimed payload size before any memory is set aside for it.
+void CheckClaimedSize(uint64_t claimed, uint64_t codedBytes, uint64_t maxPayload) {
+    if (claimed > maxPayload) throw ESetupPackageTooLargeError(claimed, maxPayload);
+    if (claimed > (codedBytes + kLzmaExpansionSlack) * kLzmaMaxExpansion) throw ESetupPackageReadError();
+}
+
 }  // namespace
 
-TSetupPackageReader::TSetupPackageReader(kwz::TStream& stream, uint32_t seed) { Open(stream, seed); }
+ESetupPackageTooLargeError::ESetupPackageTooLargeError(uint64_t claimed, uint64_t limit)
+    : ESetupPackageReadError(L"Package was refused: it claims " + std::to_wstring(claimed) +
+                             L" bytes of content, more than the " + std::to_wstring(limit) +
+                             L" bytes that a package of its kind may hold") {}
 
-TSetupPackageReader::TSetupPackageReader(const std::wstring& fileName, uint32_t seed) {
+TSetupPackageReader::TSetupPackageReader(kwz::TStream& stream, uint32_t seed, uint64_t maxPayload) {
+    Open(stream, seed, maxPayload);
+}
+
+TSetupPackageReader::TSetupPackageReader(const std::wstring& fileName, uint32_t seed, uint64_t maxPayload) {
     kwz::TFileStream file(fileName, kwz::FileMode::OpenRead);
-    Open(file, seed);
+    Open(file, seed, maxPayload);
 }
 
 #ifdef _WIN32
@@ -37,16 +51,18 @@ TSetupPackageReader::TSetupPackageReader(HMODULE instance, const std::wstring& r
     const void* bytes = handle ? LockResource(handle) : nullptr;
     if (!bytes) throw kwz::EFOpenError(L"Cannot find resource \"" + resourceName + L"\"");
     kwz::TReadOnlyMemoryStream stream(bytes, SizeofResource(instance, info));
-    Open(stream, seed);
+    Open(stream, seed, kUnboundedPayload);
 }
 #endif
 
-void TSetupPackageReader::Open(kwz::TStream& stream, uint32_t seed) {
+void TSetupPackageReader::Open(kwz::TStream& stream, uint32_t seed, uint64_t maxPayload) {
     uint8_t header[kSetupPackageHeaderSize];
     stream.ReadBuffer(header, sizeof header);
     if (!std::equal(kSetupPackageMagic.begin(), kSetupPackageMagic.end(), header)) throw ESetupPackageReadError();
     uint32_t checksum = LoadLE32(header + 4);
     uint32_t size = LoadLE32(header + 8);
+    const int64_t remaining = stream.Size() - stream.Position();
+    CheckClaimedSize(size, remaining > 0 ? static_cast<uint64_t>(remaining) : 0, maxPayload);
 
     // The payload is decoded straight into memory reserved for the size the
     // header names; pages are committed only as output arrives, so a header

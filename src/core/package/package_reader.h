@@ -13,6 +13,28 @@
 #include <windows.h>
 #endif
 
+// A package whose header claims more payload than its kind of package may
+// hold; refused before anything is decoded.
+class ESetupPackageTooLargeError : public ESetupPackageReadError {
+public:
+    ESetupPackageTooLargeError(uint64_t claimed, uint64_t limit);
+};
+
+// Payload bounds for opening a package.
+// - A package from outside the executable (the uninstaller's data package,
+//   which holds one small INI file) may claim at most this many bytes.
+constexpr uint64_t kDataPackageMaxPayload = uint64_t(64) << 20;
+// - No package is bounded by size otherwise: the two inside the executable
+//   are the vendor's and may be large.
+constexpr uint64_t kUnboundedPayload = UINT64_MAX;
+// - Every package: LZMA cannot produce more than about 7,100 bytes per byte
+//   of coded data (a match of at most 273 bytes costs at least 14 coded
+//   decisions, and at least 363 decisions take one byte of input at the
+//   coder's highest probability, 2017/2048). A header that claims more than
+//   this ratio allows for the bytes behind it is damaged.
+constexpr uint64_t kLzmaMaxExpansion = 8192;
+constexpr uint64_t kLzmaExpansionSlack = 16;  // bytes the decoder holds before it needs input
+
 // A package opened and verified at construction: the whole payload stays in
 // memory, and later reads never touch the source again. Errors: the stream
 // read error for a source shorter than the header or a table or entry that
@@ -24,10 +46,16 @@ class TSetupPackageReader : public TCustomSetupPackage {
 public:
     // Reads a package from the stream's position; the stream stays the
     // caller's and is not kept.
-    explicit TSetupPackageReader(kwz::TStream& stream, uint32_t seed = SetupPackageSeed());
+    // A header that claims more than maxPayload bytes raises
+    // ESetupPackageTooLargeError; one that claims more than the stream's
+    // remaining bytes can decode to raises ESetupPackageReadError. Both are
+    // checked before decoding.
+    explicit TSetupPackageReader(kwz::TStream& stream, uint32_t seed = SetupPackageSeed(),
+                                 uint64_t maxPayload = kUnboundedPayload);
     // Opens the file read-only, letting others read and write it meanwhile,
     // and closes it again before returning.
-    explicit TSetupPackageReader(const std::wstring& fileName, uint32_t seed = SetupPackageSeed());
+    explicit TSetupPackageReader(const std::wstring& fileName, uint32_t seed = SetupPackageSeed(),
+                                 uint64_t maxPayload = kUnboundedPayload);
 #ifdef _WIN32
     // The RCDATA resource of that name in the module.
     TSetupPackageReader(HMODULE instance, const std::wstring& resourceName, uint32_t seed = SetupPackageSeed());
@@ -41,6 +69,6 @@ public:
     bool Extract(std::wstring_view fileName, std::unique_ptr<kwz::TMemoryStream>& stream);
 
 private:
-    void Open(kwz::TStream& stream, uint32_t seed);
+    void Open(kwz::TStream& stream, uint32_t seed, uint64_t maxPayload);
     void ReadFileTable();
 };

@@ -19,6 +19,9 @@
 class ESetupPackageReadError : public kwz::Exception {
 public:
     ESetupPackageReadError() : kwz::Exception(L"Package was corrupted") {}
+
+protected:
+    explicit ESetupPackageReadError(const std::wstring& message) : kwz::Exception(message) {}
 };
 
 constexpr size_t kSetupPackageHeaderSize = 12;

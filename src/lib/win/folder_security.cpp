@@ -1,0 +1,123 @@
+#include "lib/win/folder_security.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace kwz {
+
+namespace {
+
+// A SID in a buffer of its own.
+using TSid = std::vector<uint8_t>;
+
+TSid WellKnownSid(WELL_KNOWN_SID_TYPE type) {
+    TSid sid(SECURITY_MAX_SID_SIZE);
+    DWORD size = static_cast<DWORD>(sid.size());
+    if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) return {};
+    sid.resize(size);
+    return sid;
+}
+
+TSid SidFromString(const wchar_t* text) {
+    PSID sid = nullptr;
+    if (!ConvertStringSidToSidW(text, &sid)) return {};
+    const auto* bytes = static_cast<const uint8_t*>(sid);
+    TSid copy(bytes, bytes + GetLengthSid(sid));
+    LocalFree(sid);
+    return copy;
+}
+
+// The account this process runs as.
+TSid ProcessUserSid() {
+    HANDLE handle = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &handle)) return {};
+    std::unique_ptr<void, decltype(&CloseHandle)> token(handle, &CloseHandle);
+    alignas(TOKEN_USER) std::array<uint8_t, sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE> buffer{};
+    DWORD size = 0;
+    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size))
+        return {};
+    PSID sid = reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid;
+    const auto* bytes = static_cast<const uint8_t*>(sid);
+    return TSid(bytes, bytes + GetLengthSid(sid));
+}
+
+bool IsOneOf(PSID sid, const std::vector<TSid>& sids) {
+    for (const TSid& candidate : sids)
+        if (!candidate.empty() && EqualSid(sid, const_cast<uint8_t*>(candidate.data()))) return true;
+    return false;
+}
+
+bool IsTrustedOwner(PSID owner) {
+    static const std::vector<TSid> trusted = {
+        WellKnownSid(WinBuiltinAdministratorsSid), WellKnownSid(WinLocalSystemSid),
+        SidFromString(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"),  // installer service
+        ProcessUserSid()};
+    return owner != nullptr && IsOneOf(owner, trusted);
+}
+
+const std::vector<TSid>& UserGroups() {
+    static const std::vector<TSid> groups = {WellKnownSid(WinWorldSid), WellKnownSid(WinAuthenticatedUserSid),
+                                             WellKnownSid(WinBuiltinUsersSid), WellKnownSid(WinInteractiveSid)};
+    return groups;
+}
+
+// Rights that let someone replace what the folder holds.
+constexpr ACCESS_MASK kChangeRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE |
+                                      WRITE_DAC | WRITE_OWNER;
+
+ACCESS_MASK MappedMask(ACCESS_MASK mask) {
+    GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    MapGenericMask(&mask, &mapping);
+    return mask;
+}
+
+// The rights the access list grants the user groups, read in order.
+ACCESS_MASK RightsOfUsers(PACL acl) {
+    ACCESS_MASK granted = 0;
+    ACCESS_MASK denied = 0;
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(acl, i, &entry)) continue;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceFlags & INHERIT_ONLY_ACE) continue;
+        if (header->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+            auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+            if (IsOneOf(&ace->SidStart, UserGroups())) granted |= MappedMask(ace->Mask) & ~denied;
+        } else if (header->AceType == ACCESS_DENIED_ACE_TYPE) {
+            auto* ace = static_cast<ACCESS_DENIED_ACE*>(entry);
+            if (IsOneOf(&ace->SidStart, UserGroups())) denied |= MappedMask(ace->Mask) & ~granted;
+        }
+    }
+    return granted;
+}
+
+}  // namespace
+
+bool IsSecurityDescriptorWritableByUsers(PSECURITY_DESCRIPTOR descriptor) {
+    PSID owner = nullptr;
+    BOOL ownerDefaulted = FALSE;
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &ownerDefaulted)) return true;
+    if (!IsTrustedOwner(owner)) return true;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL acl = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted)) return true;
+    if (!present || acl == nullptr) return true;  // no access list: everyone may do everything
+    return (RightsOfUsers(acl) & kChangeRights) != 0;
+}
+
+bool IsFolderWritableByUsers(const std::wstring& folder) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD result = GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT,
+                                               OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                                               nullptr, nullptr, nullptr, &descriptor);
+    if (result != ERROR_SUCCESS) return true;
+    std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+    return IsSecurityDescriptorWritableByUsers(descriptor);
+}
+
+}  // namespace kwz
