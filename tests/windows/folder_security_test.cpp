@@ -37,7 +37,6 @@ TEST(FolderSecurity, WhoMayChangeAFolder) {
         {L"O:BAD:P(A;;FA;;;BA)(A;;GW;;;BU)", true},         // generic write
         {L"O:BAD:P(A;;FA;;;BA)(A;;0x40000;;;WD)", true},    // change the access list
         {L"O:BAD:P(A;;FA;;;BA)(A;;0x10000;;;WD)", true},    // delete or rename the folder
-        {L"O:BAD:NO_ACCESS_CONTROL", true},                  // no access list at all
         // Read in order: a right denied first is not granted later, and the
         // reverse.
         {L"O:BAD:(D;;0xd0046;;;WD)(A;;FA;;;WD)", false},
@@ -48,6 +47,19 @@ TEST(FolderSecurity, WhoMayChangeAFolder) {
         {L"O:S-1-5-21-1-2-3-1001D:P(A;;FA;;;BA)", true},
     };
     for (const Case& c : cases) EXPECT_EQ(WritableBySddl(c.sddl), c.writable) << kwz::WideToUtf8(c.sddl);
+}
+
+// No access list at all lets everyone do everything. (Built by hand: Wine's
+// SDDL reader makes an empty list of "NO_ACCESS_CONTROL".)
+TEST(FolderSecurity, NoAccessListIsWritable) {
+    SECURITY_DESCRIPTOR descriptor;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    BYTE admins[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof admins;
+    ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &size));
+    ASSERT_TRUE(SetSecurityDescriptorOwner(&descriptor, admins, FALSE));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE));
+    EXPECT_TRUE(kwz::IsSecurityDescriptorWritableByUsers(&descriptor));
 }
 
 TEST(FolderSecurity, UnreadableFolderCountsAsWritable) {
