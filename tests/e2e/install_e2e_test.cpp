@@ -204,17 +204,16 @@ TEST_F(InstallTest, FilesInUse) {
 
     const std::string question = Flat(CommonText(L"QM2", readme));
 
-    // Nothing helps: Abort fails the installation with "E1".
+    // Nothing helps: Abort fails the installation with "E1", which a silent
+    // run reports without a box.
     WriteAll(readme, "old");
     {
         HeldFile held(readme, FILE_SHARE_READ);
         Outcome run = RunSetup(Args(), IDABORT);
         EXPECT_EQ(run.exitCode, 1603);
-        ASSERT_EQ(run.boxes.size(), 2u) << e2e::BoxTexts(run);
+        ASSERT_EQ(run.boxes.size(), 1u) << e2e::BoxTexts(run);
         EXPECT_EQ(Flat(run.boxes[0].Text), question);
         EXPECT_EQ(run.boxes[0].Buttons.size(), 3u);
-        EXPECT_EQ(kwz::WideToUtf8(run.boxes[1].Caption), "Setup");
-        EXPECT_EQ(Flat(run.boxes[1].Text), Flat(CommonText(L"E1", readme)));
     }
 
     // Ignore: the old file stays and is still recorded.
