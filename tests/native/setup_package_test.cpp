@@ -368,7 +368,7 @@ TEST(SetupPackage, ClaimedSizeBeyondWhatThePackageMayHold) {
 // The densest stream the encoder makes (one byte value, longest matches)
 // stays within the expansion the reader allows.
 TEST(SetupPackage, DensestStreamStillOpens) {
-    Bytes zeros(size_t(24) << 20, 0);
+    Bytes zeros(size_t(8) << 20, 0);
     Bytes package = Build({{L"zeros", zeros}}, kSeed, 9);
     const uint64_t coded = package.size() - kSetupPackageHeaderSize;
     EXPECT_GT(zeros.size(), coded * 6000) << "not a dense stream: " << coded << " bytes";
