@@ -8,6 +8,7 @@
 #include "core/installer_resources.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/protected_folders.h"
 #include "lib/win/system_info.h"
 
 void RegisterProductYAVO() { ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO"); }
@@ -39,7 +40,9 @@ bool RunningPlayerFolder(std::wstring& path) {
 
 bool TProductInfoYAVO::FindInstalledPath(std::wstring& path) {
     for (const wchar_t* key : {L"YAVO", L"YAVO3"}) {
-        if (TInstallerApplicationRepository::GetInstallPath(key, path)) {
+        // A registration that points at a drive or a special folder (left by
+        // older versions) is no installation to offer.
+        if (TInstallerApplicationRepository::GetInstallPath(key, path) && !kwz::IsProtectedFolder(path)) {
             path = kwz::IncludeTrailingBackslash(path);
             return true;
         }
