@@ -1,5 +1,6 @@
 #include "core/installer.h"
 
+#include "core/destination.h"
 #include "core/extract_action.h"
 #include "core/installer_resources.h"
 #include "core/installer_thread.h"
@@ -24,6 +25,18 @@ struct CurrentInstallerGuard {
         if (Armed) CurrentInstaller = nullptr;
     }
 };
+
+// Text that no switch takes is most often the rest of a folder that holds a
+// space, written without quotes: /AUTO=C:\Program Files\YAVO would install
+// into C:\Program. Such a run is refused rather than guessed at.
+void RefuseStrayText(const std::wstring& args) {
+    const std::wstring stray =
+        kwz::FindStrayText(args, {L"SILENT", L"UPDATE", L"PORTABLE", L"NOBACKUP", L"RUN"});
+    if (stray.empty()) return;
+    throw EInstallerGeneralError(L"The command line holds text that belongs to no switch: \"" + stray +
+                                 L"\".\r\nA folder whose name holds spaces must be quoted, for example "
+                                 L"/AUTO=\"C:\\Program Files\\My Folder\".");
+}
 
 }  // namespace
 
@@ -60,6 +73,7 @@ void TInstaller::ParseCommandLine(const std::wstring& args) {
         return;
     }
 
+    RefuseStrayText(args);
     std::wstring value;
     if (!kwz::GetSwitchValue(args, L"AUTO", value)) {
         mode_ = TInstallerMode::Install;
@@ -90,10 +104,9 @@ void TInstaller::ParseCommandLine(const std::wstring& args) {
 
 void TInstaller::SetDestPath(const std::wstring& path) {
     if (path == destPath_) return;
-    std::wstring normal = path;
-    if (normal.find(L".\\") != std::wstring::npos) normal = kwz::ExpandFileName(normal);
-    if (normal.find(L'~') != std::wstring::npos) normal = kwz::LongPathName(normal);
-    destPath_ = kwz::IncludeTrailingBackslash(normal);
+    // One full, canonical folder from here on; an unusable one is refused
+    // before anything is read from it or written to it.
+    destPath_ = CheckedDestination(path);
 
     productInfo_->Reload();
     if (productInfo_->CanUpdate())

@@ -39,3 +39,10 @@ class EInstallerCancelled : public EInstallerGeneralError {
 public:
     using EInstallerGeneralError::EInstallerGeneralError;
 };
+
+// A destination folder that cannot be used: it names no folder that Windows
+// can make, or it is a folder that must never be a program's own.
+class EInstallerDestinationError : public EInstallerInstallError {
+public:
+    using EInstallerInstallError::EInstallerInstallError;
+};

@@ -9,6 +9,8 @@
 namespace kwz {
 namespace {
 
+bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
 bool IsDelimiter(wchar_t c) {
     return c == L'-' || c == L'/' || c == L'=' || c == L';' || c == L'\r' || c == L'\n';
 }
@@ -21,8 +23,7 @@ bool IsDelimiterToken(const TCommandLineToken& t, wchar_t c) {
 bool BeginsWithDrive(const std::wstring& word) {
     if (word.size() >= 2 && word[0] == L'\\' && word[1] == L'\\') return true;
     if (word.size() >= 2 && word[1] == L':') {
-        wchar_t c = word[0];
-        return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+        return IsAsciiLetter(word[0]);
     }
     return false;
 }
@@ -53,18 +54,50 @@ private:
         }
     }
 
+    // "-" starts a switch unless bare text is pending before any switch.
+    bool DashStartsSwitch() const { return !commands_.empty() || buffer_.empty(); }
+
     void OnStart(const TCommandLineToken& t) {
         if (IsDelimiterToken(t, L'/')) {
             state_ = State::Prefix;
             return;
         }
-        if (IsDelimiterToken(t, L'-') && (!commands_.empty() || buffer_.empty())) {
+        if (IsDelimiterToken(t, L'-') && DashStartsSwitch()) {
             state_ = State::Prefix;
+            return;
+        }
+        if (t.Kind == TCommandLineTokenKind::Quoted && IsQuotedSwitch(t.Text)) {
+            OnQuotedSwitch(t.Text);
             return;
         }
         if (previous_) buffer_ += previous_->Text;
         state_ = State::Value;
         OnValue(t);
+    }
+
+    // A whole switch in double quotes, as scripting hosts quote an argument
+    // that holds a space: "/AUTO=C:\x y" reads as /AUTO="C:\x y".
+    bool IsQuotedSwitch(const std::wstring& text) const {
+        if (text.size() < 2 || !IsAsciiLetter(text[1])) return false;
+        return text[0] == L'/' || (text[0] == L'-' && DashStartsSwitch());
+    }
+
+    // The name runs to the first space or delimiter; after "=" or a space
+    // the rest of the quoted text is one value, spaces included; any other
+    // delimiter begins the value (as /NO-BACKUP does unquoted).
+    void OnQuotedSwitch(const std::wstring& text) {
+        size_t end = 1;
+        while (end < text.size() && text[end] != L' ' && !IsDelimiter(text[end])) ++end;
+        Flush();
+        commands_.push_back({text.substr(1, end - 1), {}});
+        current_ = commands_.size() - 1;
+        if (end == text.size()) {
+            state_ = State::Name;
+            return;
+        }
+        const size_t valueStart = (text[end] == L'=' || text[end] == L' ') ? end + 1 : end;
+        AddValue(text.substr(valueStart));
+        state_ = State::Equals;
     }
 
     void OnPrefix(const TCommandLineToken& t) {
@@ -191,7 +224,8 @@ std::vector<TCommandLineToken> TokenizeCommandLine(std::wstring_view args) {
             ++i;
         } else {
             size_t end = i;
-            while (end < args.size() && args[end] != L' ' && args[end] != L'"' && !IsDelimiter(args[end])) ++end;
+            // A double quote inside a word belongs to the word.
+            while (end < args.size() && args[end] != L' ' && !IsDelimiter(args[end])) ++end;
             tokens.push_back({TCommandLineTokenKind::Word, std::wstring(args.substr(i, end - i))});
             i = end;
         }
@@ -245,6 +279,16 @@ bool GetSwitchValue(std::wstring_view args, std::wstring_view name, std::wstring
         value += command->Values[i];
     }
     return true;
+}
+
+std::wstring FindStrayText(std::wstring_view args, std::initializer_list<std::wstring_view> switchesWithoutValue) {
+    for (const auto& command : TKWZCommandLineProcessor::Parse(args)) {
+        if (command.Values.empty()) continue;
+        bool stray = command.Name.empty();
+        for (auto name : switchesWithoutValue) stray = stray || SameText(command.Name, name);
+        if (stray) return command.Values.front();
+    }
+    return std::wstring();
 }
 
 }  // namespace kwz

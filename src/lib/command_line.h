@@ -2,6 +2,7 @@
 // Every call parses anew; nothing is cached.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,5 +46,11 @@ bool HasSwitch(std::wstring_view args, std::wstring_view name);
 // Value receives the switch's values joined by ";" (empty when it has none or
 // does not occur).
 bool GetSwitchValue(std::wstring_view args, std::wstring_view name, std::wstring& value);
+
+// The first piece of text that no switch takes: a value that belongs to no
+// switch, or one given to a switch that takes none (switchesWithoutValue).
+// Empty when every value has its switch. /PATH=C:\Program Files\Player
+// leaves "Files\Player" to no switch.
+std::wstring FindStrayText(std::wstring_view args, std::initializer_list<std::wstring_view> switchesWithoutValue);
 
 }  // namespace kwz

@@ -9,6 +9,7 @@
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/folder_security.h"
+#include "lib/win/protected_folders.h"
 #include "lib/win/system_info.h"
 
 void RegisterProductYAVO() { ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO"); }
@@ -44,7 +45,9 @@ std::function<bool(const std::wstring&)> TProductInfoYAVO::FolderWritableByUsers
 bool TProductInfoYAVO::FindInstalledPath(std::wstring& path, bool* fromRunningPlayer) {
     if (fromRunningPlayer) *fromRunningPlayer = false;
     for (const wchar_t* key : {L"YAVO", L"YAVO3"}) {
-        if (TInstallerApplicationRepository::GetInstallPath(key, path)) {
+        // A registration that points at a drive or a special folder (left by
+        // older versions) is no installation to offer.
+        if (TInstallerApplicationRepository::GetInstallPath(key, path) && !kwz::IsProtectedFolder(path)) {
             path = kwz::IncludeTrailingBackslash(path);
             return true;
         }

@@ -44,6 +44,21 @@ const SwitchCase kSwitchCases[] = {
     {L"/AUTO=D:\\Apps\\Player /SILENT", L"silent", true, L""},
     {L"/ AUTO", L"AUTO", false, L""},
     {L"/SKIPUAC=123 /PATH=\"C:\\a b\\\"", L"PATH", true, L"C:\\a b\\"},
+    // A double quote inside a word belongs to the word.
+    {L"/A=x\"y", L"A", true, L"x\"y"},
+    {L"/A x\"y z\"", L"A", true, L"x\"y z\""},
+    {L"/A=a\"b c\" /B", L"A", true, L"a\"b"},
+    // A whole switch in quotes reads as the switch with its quoted value.
+    {L"\"/AUTO=C:\\x y\"", L"AUTO", true, L"C:\\x y"},
+    {L"\"/AUTO=C:\\x y\\\" /SILENT", L"AUTO", true, L"C:\\x y\\"},
+    {L"\"/AUTO=C:\\x y\" /SILENT", L"SILENT", true, L""},
+    {L"/RUN \"-AUTO=C:\\x y\"", L"AUTO", true, L"C:\\x y"},
+    {L"\"/SILENT\" \"/AUTO\" D:\\y", L"AUTO", true, L"D:\\y"},
+    {L"\"/NO-BACKUP\"", L"NO", true, L"-BACKUP"},
+    {L"x \"-AUTO\"", L"AUTO", false, L""},
+    {L"/A=\"/B=1\"", L"A", true, L"/B=1"},
+    {L"/A=\"/B=1\"", L"B", false, L""},
+    {L"\"/1\"", L"1", false, L""},
 };
 
 TEST(CommandLine, SwitchTable) {
@@ -70,6 +85,25 @@ TEST(CommandLine, BareTextFormsNamelessCommands) {
     EXPECT_EQ(WideToUtf8(commands[1].Values.at(0)), "rest");
 }
 
+TEST(CommandLine, StrayText) {
+    struct Case { const wchar_t* args; const wchar_t* stray; };
+    const Case cases[] = {
+        {L"/AUTO=C:\\Program Files\\YAVO /SILENT", L"Files\\YAVO"},
+        {L"/AUTO=C:\\Program Files\\My App", L"Files\\My App"},
+        {L"/AUTO=\"C:\\Program Files\\YAVO\" /SILENT", L""},
+        {L"\"/AUTO=C:\\Program Files\\YAVO\" /SILENT", L""},
+        {L"/AUTO C:\\Program Files\\YAVO /SILENT", L""},
+        {L"/SILENT now /AUTO", L"now"},
+        {L"/auto /silent=1", L"1"},
+        {L"C:\\YAVO", L"C:\\YAVO"},
+        {L"/SKIPUAC=123 /AUTO=C:\\x /PATH=\"C:\\a b\\\"", L""},
+        {L"/LANG=ru", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WideToUtf8(FindStrayText(c.args, {L"SILENT", L"UPDATE"})), WideToUtf8(c.stray)) << WideToUtf8(c.args);
+}
+
 TEST(CommandLine, Tokens) {
     auto tokens = TokenizeCommandLine(L"/a=\"q r\" it's\t;\"");
     std::vector<TCommandLineTokenKind> kinds;
@@ -79,6 +113,11 @@ TEST(CommandLine, Tokens) {
     EXPECT_EQ(kinds, expected);
     EXPECT_EQ(WideToUtf8(tokens[3].Text), "q r");
     EXPECT_EQ(WideToUtf8(tokens[5].Text), "it's\t");
+
+    tokens = TokenizeCommandLine(L"a\"b c");
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[0].Kind, K::Word);
+    EXPECT_EQ(WideToUtf8(tokens[0].Text), "a\"b");
 }
 
 TEST(CommandLine, StripProgramName) {

@@ -102,6 +102,12 @@ TEST_F(InstallerTest, ModeFlagsAndDestinationFromSwitches) {
         // With UPDATE, SILENT and PORTABLE are not read.
         {L"/AUTO /UPDATE /SILENT /PORTABLE", AUTO | UPDATE, L"C:\\Program Files\\YAVO\\"},
         {L"-auto=D:\\Portable -update -run", AUTO | UPDATE | PORTABLE | RUN, L"D:\\Portable\\"},
+        // One canonical destination, whatever the spelling.
+        {L"/AUTO=D:/Apps/Fwd", AUTO, L"D:\\Apps\\Fwd\\"},
+        {L"/AUTO=D:\\Apps\\Sub\\..", AUTO, L"D:\\Apps\\"},
+        {L"/AUTO=D:Portable.", AUTO | UPDATE | PORTABLE, L"D:\\Portable\\"},
+        // A whole switch in quotes, as scripting hosts pass it.
+        {L"\"/AUTO=D:\\x y\" /SILENT", AUTO | SILENT, L"D:\\x y\\"},
     };
     for (const auto& c : cases) {
         auto installer = Make(c.args);
@@ -134,13 +140,49 @@ TEST_F(InstallerTest, UpdateSwitchNeedsAnUpdatableInstallation) {
     }
 }
 
+TEST_F(InstallerTest, RefusesStrayTextAndUnusableDestinations) {
+    const std::string stray =
+        "The command line holds text that belongs to no switch: \"Files\\YAVO\".\r\nA folder whose name holds "
+        "spaces must be quoted, for example /AUTO=\"C:\\Program Files\\My Folder\".";
+    struct Case {
+        const wchar_t* args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {L"/AUTO=C:\\Program Files\\YAVO /SILENT", stray},
+        {L"/AUTO=C:\\Program Files\\YAVO", stray},
+        {L"C:\\Program Files\\YAVO", "The command line holds text that belongs to no switch: \"C:\\Program Files\\YAVO\"."
+                                     "\r\nA folder whose name holds spaces must be quoted, for example "
+                                     "/AUTO=\"C:\\Program Files\\My Folder\"."},
+        {L"/AUTO=C:\\ /SILENT", "\"C:\\\" cannot be the program's folder: it is the root of a drive. Choose a folder "
+                                "of its own for the program, such as a new folder inside it."},
+        {L"/AUTO=D:\\x:y", "\"D:\\x:y\" cannot be the program's folder: the name \"x:y\" contains the character "
+                            "\":\". Choose another folder."},
+    };
+    for (const auto& c : cases) {
+        try {
+            Make(c.args);
+            ADD_FAILURE() << "no error for " << Text(c.args);
+        } catch (const EInstallerGeneralError& e) {
+            EXPECT_EQ(Text(e.Message()), c.message);
+        }
+        EXPECT_EQ(CurrentInstaller, nullptr);
+    }
+}
+
 TEST_F(InstallerTest, UninstallModeComesFromTheDataPackage) {
     world_.uninstallData = true;
     struct Case {
         const wchar_t* args;
         TInstallerFlags flags;
     };
-    const Case cases[] = {{L"", 0}, {L"/SILENT", 0}, {L"/AUTO", AUTO}, {L"/AUTO /SILENT /RUN /PORTABLE", AUTO | SILENT}};
+    // The system starts an uninstaller registered without quotes with the
+    // rest of its path as arguments: no text is refused here.
+    const Case cases[] = {{L"", 0},
+                          {L"/SILENT", 0},
+                          {L"/AUTO", AUTO},
+                          {L"/AUTO /SILENT /RUN /PORTABLE", AUTO | SILENT},
+                          {L"Test\\Uninstall.exe", 0}};
     for (const auto& c : cases) {
         auto installer = Make(c.args);
         EXPECT_EQ(installer->Mode(), TInstallerMode::Uninstall);

@@ -99,6 +99,12 @@ TEST_F(ProductInfoYAVOTest, FindsARegisteredCopy) {
     ASSERT_TRUE(TProductInfoYAVO::FindInstalledPath(path));
     EXPECT_EQ(kwz::WideToUtf8(path), kwz::WideToUtf8(old.Path()));
 
+    // A registration that points at a drive root (older versions accepted
+    // one) is not offered: the run would be refused there.
+    TInstallerApplicationRepository::Register(L"YAVO", L"C:\\Uninstall.exe", L"", L"", L"");
+    ASSERT_TRUE(TProductInfoYAVO::FindInstalledPath(path));
+    EXPECT_EQ(kwz::WideToUtf8(path), kwz::WideToUtf8(old.Path()));
+
     TInstallerApplicationRepository::Register(L"YAVO", current.Path() + L"Uninstall.exe", L"", L"", L"");
     auto installer = std::make_unique<TInstaller>(L"");
     EXPECT_EQ(kwz::WideToUtf8(installer->DestPath()), kwz::WideToUtf8(current.Path()));

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "lib/win/com.h"
+
 namespace kwz {
 namespace {
 
@@ -12,38 +14,6 @@ namespace {
 // import of the imaging component's own library: COM loads it when asked.
 constexpr CLSID kClsidWICImagingFactory = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
 constexpr GUID kPixelFormat32bppPBGRA = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x10}};
-
-// Owns one COM interface pointer.
-template <class T>
-class TComPtr {
-public:
-    TComPtr() = default;
-    ~TComPtr() {
-        if (p_ != nullptr) p_->Release();
-    }
-    TComPtr(const TComPtr&) = delete;
-    TComPtr& operator=(const TComPtr&) = delete;
-    T** Out() { return &p_; }
-    T* operator->() const { return p_; }
-    T* Get() const { return p_; }
-
-private:
-    T* p_ = nullptr;
-};
-
-// Initialises COM on this thread for the scope when it was not yet.
-class TComScope {
-public:
-    TComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~TComScope() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    TComScope(const TComScope&) = delete;
-    TComScope& operator=(const TComScope&) = delete;
-
-private:
-    HRESULT result_;
-};
 
 void Check(HRESULT hr, const wchar_t* step) {
     if (FAILED(hr)) {

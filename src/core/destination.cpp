@@ -1,0 +1,31 @@
+#include "core/destination.h"
+
+#include "core/installer_errors.h"
+#include "core/package/installer_paths.h"
+#include "lib/win/folder_path.h"
+#include "lib/win/protected_folders.h"
+
+namespace {
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+}  // namespace
+
+std::wstring CheckedDestination(const std::wstring& path) {
+    const kwz::TFolderPath folder = kwz::CanonicalFolderPath(path);
+    if (!folder.Problem.empty())
+        throw EInstallerDestinationError(Quoted(path) + L" cannot be the program's folder: " + folder.Problem +
+                                         L". Choose another folder.");
+    const std::wstring reason = kwz::ProtectedFolderReason(folder.Path);
+    if (!reason.empty())
+        throw EInstallerDestinationError(Quoted(folder.Path) + L" cannot be the program's folder: " + reason +
+                                         L". Choose a folder of its own for the program, such as a new folder "
+                                         L"inside it.");
+    // The files' targets are cleaned after "$DEST" is expanded: a folder that
+    // the cleaning would change puts them elsewhere than the uninstaller.
+    if (CleanPath(folder.Path) != folder.Path)
+        throw EInstallerDestinationError(Quoted(path) + L" cannot be the program's folder: its names hold "
+                                         L"characters that file names of the installation cannot. Choose another "
+                                         L"folder.");
+    return folder.Path;
+}

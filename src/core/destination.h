@@ -1,0 +1,12 @@
+// The destination folder in the one form that every part of a run uses.
+#pragma once
+
+#include <string>
+
+// The canonical full form of path (kwz::CanonicalFolderPath), which the path
+// cleaning of the installation script leaves as it is, so that the files,
+// "Uninstall.ini", the uninstaller and the registration agree. Raises
+// EInstallerDestinationError, before anything is written, for a path that
+// names no folder Windows can make and for a protected folder (a drive or
+// share root, a special folder of the shell or a folder holding one).
+std::wstring CheckedDestination(const std::wstring& path);

@@ -1,0 +1,26 @@
+// Which names Windows accepts for a folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kwz {
+
+// The longest folder name (one path segment) the file systems accept.
+constexpr size_t kMaxFolderNameLength = 255;
+
+// Names of devices (CON, NUL, COM1, LPT1 and the like), with or without an
+// extension: a folder of that name cannot be made or reached.
+bool IsDeviceName(std::wstring_view name);
+
+// What makes name unusable as one folder's name, as a phrase for a message
+// ("the name \"a:b\" contains the character \":\""); empty when it is usable.
+// Leading spaces and trailing dots and spaces are not judged here: Windows
+// drops them when it makes the folder.
+std::wstring FolderNameProblem(std::wstring_view name);
+
+// The name as Windows stores it: without leading spaces or trailing dots and
+// spaces.
+std::wstring TrimFolderName(std::wstring_view name);
+
+}  // namespace kwz
