@@ -10,6 +10,8 @@
 #include "core/file_deletion.h"
 #include "core/package/package_reader.h"
 #include "e2e_support.h"
+#include "folder_link.h"
+#include "pending_renames.h"
 #include "lib/ini_file.h"
 #include "lib/streams.h"
 #include "lib/win/file_utils.h"
@@ -200,11 +202,12 @@ TEST_F(InstallTest, FilesInUse) {
 
     const std::string question = Flat(CommonText(L"QM2", readme));
 
-    // Nothing helps: Abort fails the installation with "E1".
+    // Nothing helps: a run with a window asks; Abort fails the installation
+    // with "E1".
     WriteAll(readme, "old");
     {
         HeldFile held(readme, FILE_SHARE_READ);
-        Outcome run = RunSetup(Args(), IDABORT);
+        Outcome run = RunSetup(Args(L""), IDABORT);
         EXPECT_EQ(run.exitCode, 1603);
         ASSERT_EQ(run.boxes.size(), 2u) << e2e::BoxTexts(run);
         EXPECT_EQ(Flat(run.boxes[0].Text), question);
@@ -216,7 +219,7 @@ TEST_F(InstallTest, FilesInUse) {
     // Ignore: the old file stays and is still recorded.
     {
         HeldFile held(readme, FILE_SHARE_READ);
-        Outcome run = RunSetup(Args(), IDIGNORE);
+        Outcome run = RunSetup(Args(L""), IDIGNORE);
         EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
         EXPECT_EQ(run.boxes.size(), 1u);
     }
@@ -232,7 +235,7 @@ TEST_F(InstallTest, FilesInUse) {
     {
         auto held = std::make_unique<HeldFile>(readme, FILE_SHARE_READ);
         int asked = 0;
-        long code = testing_support::RunAnsweringBoxes(e2e::SetupExe(), Args(),
+        long code = testing_support::RunAnsweringBoxes(e2e::SetupExe(), Args(L""),
                                                        [&](const testing_support::MessageBoxInfo&) {
                                                            ++asked;
                                                            held.reset();
@@ -243,6 +246,87 @@ TEST_F(InstallTest, FilesInUse) {
         EXPECT_EQ(asked, 1);
     }
     EXPECT_EQ(ReadAll(readme), packaged);
+}
+
+// The names in a folder.
+std::vector<std::wstring> Names(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (data.cFileName != std::wstring(L".") && data.cFileName != std::wstring(L".."))
+            names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+// A silent run never asks: a file in use that can neither be replaced nor
+// renamed is replaced at the next restart and the run asks for that restart.
+TEST_F(InstallTest, SilentRunReplacesFilesInUseAtRestart) {
+    testing_support::TPendingRenames pending;
+    CreateDirectoryW(L"C:\\Apps", nullptr);
+    CreateDirectoryW(dest_.c_str(), nullptr);
+    const std::wstring readme = dest_ + L"Readme.txt";
+    const std::string packaged = ReadAll(Sample(L"Readme.txt"));
+
+    // Held without read sharing: it cannot be compared, so it counts as
+    // different; renaming is allowed, so the new file takes its place.
+    WriteAll(readme, "old");
+    {
+        HeldFile held(readme, FILE_SHARE_DELETE);
+        ASSERT_TRUE(held.Held());
+        Outcome run = RunSetup(Args());
+        EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+        EXPECT_TRUE(run.boxes.empty()) << e2e::BoxTexts(run);
+    }
+    EXPECT_EQ(ReadAll(readme + L".bak"), "old");
+    EXPECT_EQ(ReadAll(readme), packaged);
+    DeleteFileW((readme + L".bak").c_str());
+
+    // Neither replaceable nor renamable, readable or not.
+    for (DWORD share : {DWORD(FILE_SHARE_READ), DWORD(0)}) {
+        WriteAll(readme, "old");
+        const size_t before = testing_support::TPendingRenames::Entries().size();
+        {
+            HeldFile held(readme, share);
+            ASSERT_TRUE(held.Held());
+            Outcome run = RunSetup(Args());
+            EXPECT_EQ(run.exitCode, 3010) << e2e::BoxTexts(run);
+            EXPECT_TRUE(run.boxes.empty()) << e2e::BoxTexts(run);
+        }
+        EXPECT_EQ(ReadAll(readme), "old");
+        // The new content waits beside the file, to be moved over it.
+        const std::vector<std::wstring> entries = testing_support::TPendingRenames::Entries();
+        ASSERT_EQ(entries.size(), before + 2);
+        const std::wstring from = entries[before].substr(4);  // after "\\??\\"
+        EXPECT_EQ(kwz::WideToUtf8(entries[before].substr(0, 4)), "\\??\\");
+        EXPECT_EQ(kwz::WideToUtf8(kwz::UpperCase(entries[before + 1])), kwz::WideToUtf8(kwz::UpperCase(L"!\\??\\" + readme)));
+        EXPECT_TRUE(kwz::StartsText(dest_, from)) << kwz::WideToUtf8(from);
+        EXPECT_EQ(ReadAll(from), packaged);
+        DeleteFileW(from.c_str());
+    }
+}
+
+// A folder of the destination that links elsewhere is not written through:
+// the run fails before anything is written.
+TEST_F(InstallTest, LinkedFolderInTheDestinationIsRefused) {
+    const std::wstring outside = L"C:\\Apps\\Outside\\";
+    CreateDirectoryW(L"C:\\Apps", nullptr);
+    CreateDirectoryW(outside.c_str(), nullptr);
+    CreateDirectoryW(dest_.c_str(), nullptr);
+    ASSERT_TRUE(testing_support::MakeFolderLink(dest_ + L"Plugins", kwz::ExcludeTrailingBackslash(outside)));
+    Outcome run = RunSetup(Args());
+    const std::vector<std::wstring> written = Names(dest_);
+    const std::vector<std::wstring> leaked = Names(outside);
+    RemoveDirectoryW((dest_ + L"Plugins").c_str()) || DeleteFileW((dest_ + L"Plugins").c_str());
+    RemoveDirectoryW(outside.c_str());
+    EXPECT_EQ(run.exitCode, 1603);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_NE(Flat(run.boxes[0].Text).find("leads through the link"), std::string::npos) << e2e::BoxTexts(run);
+    EXPECT_EQ(written.size(), 1u);  // the link only
+    EXPECT_TRUE(leaked.empty());
 }
 
 }  // namespace
