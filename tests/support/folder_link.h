@@ -42,6 +42,8 @@ inline bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
     WaitForSingleObject(process.hProcess, 10000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    // Wine's handle of a host program may signal before the program is done.
+    for (int i = 0; i < 100 && !IsLinkedFolder(link); ++i) Sleep(50);
     return IsLinkedFolder(link);
 }
 

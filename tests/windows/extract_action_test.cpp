@@ -177,21 +177,23 @@ TEST_F(ExtractTest, FailedWritesKeepThePreviousFiles) {
         int writesBefore;
         const char* failing;
         const char* good;  // good.txt afterwards: written when the failure came later
+        bool exeWritten;
     };
-    for (const Case c : {Case{0, "good.txt", "old good"}, Case{2, "Uninstall.exe", "good"},
-                         Case{2 + exeWrites - 1, "Uninstall.exe", "good"}, Case{2 + exeWrites, "Uninstall.dat", "good"}}) {
+    for (const Case c : {Case{0, "good.txt", "old good", false}, Case{2, "Uninstall.exe", "good", false},
+                         Case{2 + exeWrites - 1, "Uninstall.exe", "good", false},
+                         Case{2 + exeWrites, "Uninstall.dat", "good", true}}) {
         kwz::TReplacingFileStream::FailWriteAfter(c.writesBefore);
         const std::string error = kwz::WideToUtf8(kwz::UpperCase(Run(components)));
         EXPECT_NE(error.find(kwz::WideToUtf8(kwz::UpperCase(kwz::Utf8ToWide(c.failing)))), std::string::npos) << error;
         EXPECT_NE(error.find("DISK"), std::string::npos) << error;
         EXPECT_EQ(ReadAll(dest_ + L"good.txt"), c.good) << c.failing;
-        EXPECT_EQ(ReadAll(dest_ + L"Uninstall.exe"), "old exe") << c.failing;
+        EXPECT_TRUE(ReadAll(dest_ + L"Uninstall.exe") == (c.exeWritten ? uninstaller : "old exe")) << c.failing;
         EXPECT_EQ(ReadAll(dest_ + L"Uninstall.dat"), "old dat") << c.failing;
         EXPECT_EQ(Names(dest_), names) << c.failing;  // nothing left behind
     }
     kwz::TReplacingFileStream::FailWriteAfter(-1);
     ASSERT_EQ(Run(components), L"");
     EXPECT_EQ(ReadAll(dest_ + L"good.txt"), "good");
-    EXPECT_EQ(ReadAll(dest_ + L"Uninstall.exe"), uninstaller);
+    EXPECT_TRUE(ReadAll(dest_ + L"Uninstall.exe") == uninstaller);
     EXPECT_EQ(ReadAll(dest_ + L"Uninstall.dat").size(), data.size());
 }
