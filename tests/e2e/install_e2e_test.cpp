@@ -316,11 +316,15 @@ TEST_F(InstallTest, LinkedFolderInTheDestinationIsRefused) {
     CreateDirectoryW(L"C:\\Apps", nullptr);
     CreateDirectoryW(outside.c_str(), nullptr);
     CreateDirectoryW(dest_.c_str(), nullptr);
-    ASSERT_TRUE(testing_support::MakeFolderLink(dest_ + L"Plugins", kwz::ExcludeTrailingBackslash(outside)));
-    Outcome run = RunSetup(Args());
-    const std::vector<std::wstring> written = Names(dest_);
-    const std::vector<std::wstring> leaked = Names(outside);
-    RemoveDirectoryW((dest_ + L"Plugins").c_str()) || DeleteFileW((dest_ + L"Plugins").c_str());
+    std::vector<std::wstring> written, leaked;
+    Outcome run;
+    {
+        const testing_support::TFolderLink link(dest_ + L"Plugins", kwz::ExcludeTrailingBackslash(outside));
+        ASSERT_TRUE(link.Made());
+        run = RunSetup(Args());
+        written = Names(dest_);
+        leaked = Names(outside);
+    }
     RemoveDirectoryW(outside.c_str());
     EXPECT_EQ(run.exitCode, 1603);
     ASSERT_EQ(run.boxes.size(), 1u);

@@ -111,8 +111,9 @@ protected:
 TEST_F(ExtractTest, RefusedTargetsWriteNothing) {
     TScratchFolder outside;
     CreateDirectoryW(dest_.c_str(), nullptr);
-    ASSERT_TRUE(testing_support::MakeFolderLink(dest_ + L"Linked", kwz::ExcludeTrailingBackslash(outside.Path())));
-    ASSERT_TRUE(testing_support::MakeFolderLink(dest_ + L"Plugins", kwz::ExcludeTrailingBackslash(outside.Path())));
+    const testing_support::TFolderLink linked(dest_ + L"Linked", kwz::ExcludeTrailingBackslash(outside.Path()));
+    const testing_support::TFolderLink plugins(dest_ + L"Plugins", kwz::ExcludeTrailingBackslash(outside.Path()));
+    ASSERT_TRUE(linked.Made() && plugins.Made());
 
     struct Case {
         std::wstring target;
@@ -140,8 +141,6 @@ TEST_F(ExtractTest, RefusedTargetsWriteNothing) {
     }
     EXPECT_TRUE(Names(outside.Path()).empty());
     EXPECT_FALSE(kwz::FileExists(L"C:\\Windows\\yavo-test.dll"));
-    RemoveDirectoryW((dest_ + L"Linked").c_str()) || DeleteFileW((dest_ + L"Linked").c_str());
-    RemoveDirectoryW((dest_ + L"Plugins").c_str()) || DeleteFileW((dest_ + L"Plugins").c_str());
 }
 
 // Targets under the other folders that the path variables name are allowed.
