@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lib/strings.h"
@@ -47,6 +48,10 @@ std::wstring NewTempFile(const std::wstring& folder) {
     std::string pattern = NativePath(folder.empty() ? std::wstring(L"./") : folder) + ".~ypXXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return std::wstring();
+    // The name is private (0600); the file gets the mode of a created file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0644 & ~mask);
     ::close(fd);
     return Utf8ToWide(pattern);
 }

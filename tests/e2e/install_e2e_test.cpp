@@ -8,6 +8,7 @@
 
 #include "core/application_repository.h"
 #include "core/file_deletion.h"
+#include "core/package/package_builder.h"
 #include "core/package/package_reader.h"
 #include "e2e_support.h"
 #include "folder_link.h"
@@ -16,6 +17,7 @@
 #include "lib/streams.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/registry.h"
+#include "lib/win/shell_folders.h"
 
 namespace {
 
@@ -331,6 +333,85 @@ TEST_F(InstallTest, LinkedFolderInTheDestinationIsRefused) {
     EXPECT_NE(Flat(run.boxes[0].Text).find("leads through the link"), std::string::npos) << e2e::BoxTexts(run);
     EXPECT_EQ(written.size(), 1u);  // the link only
     EXPECT_TRUE(leaked.empty());
+}
+
+// A copy of the setup program whose installation script has one more
+// product file, with the given target, after all the others: the script goes
+// into the product package, which is read before the setup package.
+class ScriptVariant {
+public:
+    explicit ScriptVariant(const std::wstring& target) {
+        path_ = kwz::GetTempFolder() + L"yavo-variant-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+        if (!CopyFileW(e2e::SetupExe().c_str(), path_.c_str(), FALSE)) return;
+        std::string script = ReadAll(e2e::SourceDir() + L"sample\\setup\\Install.xml");
+        const size_t end = script.find("</Components>");
+        if (end == std::string::npos) return;
+        script.insert(end, "<File name=\"" + kwz::WideToUtf8(target) + "\">Readme.txt</File>");
+        std::vector<uint8_t> package;
+        if (!BuildProductPackage(script, package)) return;
+        HANDLE update = BeginUpdateResourceW(path_.c_str(), FALSE);
+        made_ = update != nullptr &&
+                UpdateResourceW(update, RT_RCDATA, L"PRODUCT", MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                package.data(), static_cast<DWORD>(package.size())) &&
+                EndUpdateResourceW(update, FALSE);
+    }
+    ~ScriptVariant() { DeleteFileW(path_.c_str()); }
+    ScriptVariant(const ScriptVariant&) = delete;
+    ScriptVariant& operator=(const ScriptVariant&) = delete;
+
+    bool Made() const { return made_; }
+    const std::wstring& Path() const { return path_; }
+
+private:
+    // The shipped product package with "Install.xml" added.
+    bool BuildProductPackage(const std::string& script, std::vector<uint8_t>& package) const {
+        HMODULE module = LoadLibraryExW(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (module == nullptr) return false;
+        TSetupPackageBuilder builder(SetupPackageSeed());
+        {
+            TSetupPackageReader product(module, L"PRODUCT");
+            for (size_t i = 0; i < product.FileTable().Count(); ++i) {
+                const std::wstring name = product.FileTable().Items(i).FileName;
+                std::unique_ptr<kwz::TMemoryStream> file;
+                product.Extract(name, file);
+                builder.Add(*file, name);
+            }
+        }
+        FreeLibrary(module);
+        kwz::TMemoryStream xml(std::vector<uint8_t>(script.begin(), script.end()));
+        builder.Add(xml, L"Install.xml");
+        kwz::TMemoryStream out;
+        builder.Commit(out, 1);
+        package = out.Bytes();
+        return true;
+    }
+
+    std::wstring path_;
+    bool made_ = false;
+};
+
+// A script that names a device, a bare name or a place outside the folders of
+// the path variables fails before the first file is written.
+TEST_F(InstallTest, ForbiddenScriptTargetsFailBeforeAnythingIsWritten) {
+    struct Case {
+        const wchar_t* target;
+        const char* message;
+    };
+    for (const Case c : {Case{L"$DESTPlugins\\aux.dll", "names the device \"aux.dll\""},
+                         Case{L"$DESTNUL", "names the device \"NUL\""},
+                         Case{L"Readme.txt", "could not create the folder \"Readme.txt\""},
+                         Case{L"C:\\Windows\\yavo-readme.txt", "outside the folders it may write to"}}) {
+        ScriptVariant variant(c.target);
+        ASSERT_TRUE(variant.Made());
+        Outcome run;
+        run.exitCode = testing_support::RunAnsweringBoxes(
+            variant.Path(), Args(), [](const testing_support::MessageBoxInfo&) { return IDOK; }, &run.boxes);
+        EXPECT_EQ(run.exitCode, 1603) << kwz::WideToUtf8(c.target);
+        ASSERT_EQ(run.boxes.size(), 1u) << e2e::BoxTexts(run);
+        EXPECT_NE(Flat(run.boxes[0].Text).find(c.message), std::string::npos) << e2e::BoxTexts(run);
+        EXPECT_TRUE(Names(dest_).empty()) << kwz::WideToUtf8(c.target);
+    }
+    EXPECT_FALSE(kwz::FileExists(L"C:\\Windows\\yavo-readme.txt"));
 }
 
 }  // namespace
