@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "core/application_repository.h"
+#include "core/extract_targets.h"
+#include "core/file_deletion.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/package/installer_script.h"
@@ -17,62 +19,30 @@
 
 namespace {
 
+// Files are copied from memory in writes of this size.
 constexpr size_t kWriteBuffer = 256 * 1024;
 
-std::unique_ptr<kwz::TStream> TryCreate(const std::wstring& path) {
+// The E1 text for the path, with the system's reason when one is known.
+std::wstring CannotWrite(const std::wstring& path, DWORD code) {
+    std::wstring text = TInstallerExtractHelper::FormatMessage(L"E1", path);
+    if (code != ERROR_SUCCESS) text += L"\r\n" + kwz::SystemErrorMessage(code);
+    return text;
+}
+
+// Whether the file holds the stream's content (from its position on); a file
+// that cannot be read counts as different. The stream's position is kept.
+bool HoldsContent(const std::wstring& path, kwz::TStream& source) {
+    const int64_t position = source.Position();
+    const kwz::TMD5Digest packaged = kwz::MD5OfStream(source);
+    source.SetPosition(position);
     try {
-        return std::make_unique<TBufferedFileWriter>(
-            std::make_unique<kwz::TFileStream>(path, kwz::FileMode::Create));
-    } catch (const kwz::EFOpenError&) {
-        return nullptr;
+        return kwz::MD5OfFile(path) == packaged;
+    } catch (const kwz::Exception&) {
+        return false;
     }
 }
 
 }  // namespace
-
-// --- TBufferedFileWriter ---
-
-TBufferedFileWriter::TBufferedFileWriter(std::unique_ptr<kwz::TFileStream> file) : file_(std::move(file)) {
-    buffer_.reserve(kWriteBuffer);
-}
-
-TBufferedFileWriter::~TBufferedFileWriter() {
-    try {
-        Flush();
-    } catch (...) {
-        // A failed final write was already reported by an explicit Flush.
-    }
-}
-
-size_t TBufferedFileWriter::Write(const void* data, size_t count) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    size_t left = count;
-    while (left > 0) {
-        size_t room = kWriteBuffer - buffer_.size();
-        size_t n = left < room ? left : room;
-        buffer_.insert(buffer_.end(), p, p + n);
-        p += n;
-        left -= n;
-        if (buffer_.size() == kWriteBuffer) Flush();
-    }
-    return count;
-}
-
-void TBufferedFileWriter::Flush() {
-    if (buffer_.empty()) return;
-    file_->WriteBuffer(buffer_.data(), buffer_.size());
-    buffer_.clear();
-}
-
-int64_t TBufferedFileWriter::Seek(int64_t offset, kwz::SeekOrigin origin) {
-    Flush();
-    return file_->Seek(offset, origin);
-}
-
-void TBufferedFileWriter::SetSize(int64_t size) {
-    Flush();
-    file_->SetSize(size);
-}
 
 // --- TInstallerExtractHelper ---
 
@@ -125,43 +95,64 @@ int TInstallerExtractHelper::AskInUse(const std::wstring& text) {
 }
 
 bool TInstallerExtractHelper::CreateTargetStream(const std::wstring& path, kwz::TStream& source,
-                                                 std::unique_ptr<kwz::TStream>& target) {
-    target = TryCreate(path);
-    if (target) return true;
+                                                 std::unique_ptr<kwz::TReplacingFileStream>& target) {
+    // A file in use is left alone when it already has the packaged content.
+    if (!kwz::CanOpenForWriting(path) && HoldsContent(path, source)) return false;
+    try {
+        target = std::make_unique<kwz::TReplacingFileStream>(path);
+    } catch (const kwz::EFOpenError&) {
+        throw EInstallerInstallError(CannotWrite(path, GetLastError()));
+    }
+    return true;
+}
 
-    // The file cannot be replaced (in use): leave it when it already holds the
-    // packaged content.
-    int64_t position = source.Position();
-    kwz::TMD5Digest packaged = kwz::MD5OfStream(source);
-    source.SetPosition(position);
-    if (kwz::MD5OfFile(path) == packaged) return false;
-
+void TInstallerExtractHelper::PlaceFile(kwz::TReplacingFileStream& file) {
+    const std::wstring& path = file.TargetName();
+    if (file.TryReplace()) return;
     // A file in use can usually still be renamed; the new one takes its place.
     MoveFileW(path.c_str(), (path + L".bak").c_str());
     for (;;) {
-        target = TryCreate(path);
-        if (target) return true;
+        if (file.TryReplace()) return;
+        if (CurrentInstaller->HasFlag(ifSilent)) {
+            // Nobody may be asked: the new file replaces the old one when the
+            // system restarts, and the run ends asking for that restart.
+            if (!ReplaceFileAtRestart(file.TempName(), path))
+                throw EInstallerInstallError(CannotWrite(path, GetLastError()));
+            file.Keep();
+            return;
+        }
         switch (AskInUse(FormatMessage(L"QM2", path))) {
             case IDRETRY:
                 continue;
             case IDABORT:
                 throw EInstallerInstallError(FormatMessage(L"E1", path));
             default:
-                return false;
+                return;  // the new file is dropped, the old one stays
         }
     }
 }
 
-void TInstallerExtractHelper::Extract(const TInstallerScriptFile& file) {
-    TInstallerResources& resources = CurrentInstaller->Resources();
-    std::wstring targetPath = resources.ExpandPath(file.Name);
+std::wstring TInstallerExtractHelper::TargetPath(const TInstallerScriptFile& file) {
+    std::wstring path = CurrentInstaller->Resources().ExpandPath(file.Name);
+    CheckExtractTarget(path, ExtractTargetRoots());
+    return path;
+}
+
+void TInstallerExtractHelper::Extract(const TInstallerScriptFile& file) { ExtractTo(file, TargetPath(file)); }
+
+void TInstallerExtractHelper::ExtractTo(const TInstallerScriptFile& file, const std::wstring& targetPath) {
     ForceDirectories(kwz::ExtractFilePath(targetPath));
-    std::unique_ptr<kwz::TStream> source = resources.GetFile(file.GetDisplayName());
-    std::unique_ptr<kwz::TStream> target;
+    std::unique_ptr<kwz::TStream> source = CurrentInstaller->Resources().GetFile(file.GetDisplayName());
+    std::unique_ptr<kwz::TReplacingFileStream> target;
     if (!CreateTargetStream(targetPath, *source, target)) return;
     source->SetPosition(0);
-    target->CopyFrom(*source, source->Size(), kWriteBuffer);
-    static_cast<TBufferedFileWriter&>(*target).Flush();
+    try {
+        target->CopyFrom(*source, source->Size(), kWriteBuffer);
+    } catch (const kwz::EWriteError&) {
+        // The partial file goes with the stream; the target is untouched.
+        throw EInstallerInstallError(CannotWrite(targetPath, GetLastError()));
+    }
+    PlaceFile(*target);
 }
 
 // --- TInstallerActionExtract ---
@@ -174,11 +165,20 @@ void TInstallerActionExtract::Execute() {
     for (const auto& entry : Resources().Script().Components)
         if (entry->MatchesFamily(family)) files.push_back(entry.get());
 
+    // Every target is checked before the first file is written, so that a
+    // script that names a forbidden target changes nothing.
     TInstallerExtractHelper& helper = CurrentInstaller->ExtractHelper();
+    std::vector<std::wstring> targets;
+    targets.reserve(files.size());
+    for (const auto* file : files) targets.push_back(helper.TargetPath(*file));
+    const std::vector<std::wstring> roots = ExtractTargetRoots();
+    for (const wchar_t* name : {L"Uninstall.exe", L"Uninstall.dat"})
+        CheckExtractTarget(CurrentInstaller->DestPath() + name, roots);
+
     const size_t n = files.size();
     for (size_t i = 0; i < n; ++i) {
         SetProgress(static_cast<int32_t>((i + 1) * 100 / n));
-        helper.Extract(*files[i]);
+        helper.ExtractTo(*files[i], targets[i]);
     }
     SetStatusText(GetCommonText(L"A7"));
     WriteUninstaller(files);
@@ -193,12 +193,33 @@ void AddUninstallPath(kwz::TKWZIniFile& ini, const std::wstring& path) {
     ini.WriteInteger(L"Uninstall", L"Count", n + 1);
 }
 
+namespace {
+
+// Copies the running executable over the uninstaller, through a temporary
+// file, so that a failed copy leaves the previous uninstaller intact.
+void CopyUninstaller(const std::wstring& self, const std::wstring& uninstaller) {
+    std::unique_ptr<kwz::TReplacingFileStream> target;
+    try {
+        kwz::TFileStream source(self, kwz::FileMode::OpenRead);
+        target = std::make_unique<kwz::TReplacingFileStream>(uninstaller);
+        target->CopyFrom(source, source.Size(), kWriteBuffer);
+        if (target->TryReplace()) return;
+    } catch (const kwz::Exception&) {
+        // Reported below with the system's reason.
+    }
+    const DWORD code = GetLastError();
+    target.reset();
+    kwz::RaiseOSError(code, self + L" -> " + uninstaller);
+}
+
+}  // namespace
+
 void TInstallerActionExtract::WriteUninstaller(const std::vector<const TInstallerScriptFile*>& files) {
     TInstaller& installer = *CurrentInstaller;
     const std::wstring uninstaller = installer.DestPath() + L"Uninstall.exe";
     const std::wstring dataPackage = installer.DestPath() + L"Uninstall.dat";
     const std::wstring self = kwz::ExecutablePath();
-    if (!CopyFileW(self.c_str(), uninstaller.c_str(), FALSE)) kwz::RaiseLastOSError(self + L" -> " + uninstaller);
+    CopyUninstaller(self, uninstaller);
 
     kwz::TKWZIniFile ini;
     ini.Assign(&installer.Options);
@@ -212,7 +233,12 @@ void TInstallerActionExtract::WriteUninstaller(const std::vector<const TInstalle
     ini.SaveToStream(text, kwz::TKWZTextEncoding::UTF16LE);
     text.SetPosition(0);
     builder.Add(text, L"Uninstall.ini");
-    builder.Commit(dataPackage, 4);
+    try {
+        builder.Commit(dataPackage, 4);
+    } catch (const kwz::EWriteError&) {
+        // The previous data package is still in place.
+        throw EInstallerInstallError(CannotWrite(dataPackage, GetLastError()));
+    }
 
     if (!installer.HasFlag(ifPortable)) {
         TInstallerProductInfo& product = installer.ProductInfo();

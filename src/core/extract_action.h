@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/installer_action.h"
+#include "lib/replacing_file_stream.h"
 #include "lib/streams.h"
 
 class TInstallerScriptFile;
@@ -18,16 +19,29 @@ namespace kwz {
 class TKWZIniFile;
 }
 
-// Writes single files of the script; shared by the actions of a run.
+// Writes single files of the script; shared by the actions of a run. Every
+// file is written under a temporary name beside its target and moved over it
+// when complete, so a failed write leaves the previous file as it was.
 class TInstallerExtractHelper {
 public:
     // Writes one file of the script to its target.
     void Extract(const TInstallerScriptFile& file);
+    // The expanded target of a script entry, checked (CheckExtractTarget).
+    std::wstring TargetPath(const TInstallerScriptFile& file);
+    // Writes the entry's file to a target already checked.
+    void ExtractTo(const TInstallerScriptFile& file, const std::wstring& targetPath);
     // Creates the folder with all missing parents; raises "E3" otherwise.
     void ForceDirectories(const std::wstring& folder);
-    // Opens the target for writing, or decides that it need not (same content)
-    // or must not (the user chose Ignore) be written.
-    bool CreateTargetStream(const std::wstring& path, kwz::TStream& source, std::unique_ptr<kwz::TStream>& target);
+    // Opens a new file that will replace the target, or decides that the
+    // target need not be written: it cannot be opened for writing (in use)
+    // and already holds the packaged content.
+    bool CreateTargetStream(const std::wstring& path, kwz::TStream& source,
+                            std::unique_ptr<kwz::TReplacingFileStream>& target);
+    // Moves a completely written file over its target. A target in use is
+    // renamed to ".bak" to make room; when that fails too, a silent run has
+    // the file replaced at the next restart, any other run asks the user to
+    // abort ("E1"), retry or ignore (the new file is dropped).
+    void PlaceFile(kwz::TReplacingFileStream& file);
     // The "Common" text of key used as a format string for one argument.
     static std::wstring FormatMessage(const std::wstring& key, const std::wstring& argument);
 
@@ -47,19 +61,3 @@ private:
 // Appends a path to section "Uninstall" of an INI document: key N, then
 // "Count" N + 1, relative to the destination where it lies inside it.
 void AddUninstallPath(kwz::TKWZIniFile& ini, const std::wstring& path);
-
-// A stream that writes a file through a 256 KiB buffer.
-class TBufferedFileWriter : public kwz::TStream {
-public:
-    explicit TBufferedFileWriter(std::unique_ptr<kwz::TFileStream> file);
-    ~TBufferedFileWriter() override;
-    size_t Read(void*, size_t) override { return 0; }
-    size_t Write(const void* buffer, size_t count) override;
-    int64_t Seek(int64_t offset, kwz::SeekOrigin origin) override;
-    void SetSize(int64_t size) override;
-    void Flush();
-
-private:
-    std::unique_ptr<kwz::TFileStream> file_;
-    std::vector<uint8_t> buffer_;
-};

@@ -98,6 +98,13 @@ bool DeleteFolderTree(const std::wstring& folder) {
     return !kwz::DirectoryExists(path);
 }
 
+bool ReplaceFileAtRestart(const std::wstring& newFile, const std::wstring& target) {
+    if (!MoveFileExW(newFile.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING))
+        return false;
+    restartRequired = true;
+    return true;
+}
+
 bool RestartRequired() { return restartRequired; }
 
 void ResetRestartRequired() { restartRequired = false; }

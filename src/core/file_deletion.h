@@ -1,6 +1,7 @@
 // Deleting files and folder trees of an installation. A file in use is moved
 // out of the way into the temporary folder and deleted at the next restart of
-// the system; the process remembers that a restart is needed.
+// the system; the process remembers that a restart is needed. A file that
+// cannot be replaced now is replaced at the next restart the same way.
 #pragma once
 
 #include <string>
@@ -25,3 +26,8 @@ bool DeleteFolderTree(const std::wstring& folder);
 bool RestartRequired();
 // Forgets earlier schedules (for tests).
 void ResetRestartRequired();
+
+// Schedules newFile to be moved over target at the next restart, replacing
+// it (for a file in use that can neither be replaced nor renamed now); the
+// process then needs a restart. False when the system refuses the schedule.
+bool ReplaceFileAtRestart(const std::wstring& newFile, const std::wstring& target);

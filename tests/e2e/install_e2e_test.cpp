@@ -8,12 +8,16 @@
 
 #include "core/application_repository.h"
 #include "core/file_deletion.h"
+#include "core/package/package_builder.h"
 #include "core/package/package_reader.h"
 #include "e2e_support.h"
+#include "folder_link.h"
+#include "pending_renames.h"
 #include "lib/ini_file.h"
 #include "lib/streams.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/registry.h"
+#include "lib/win/shell_folders.h"
 
 namespace {
 
@@ -204,22 +208,24 @@ TEST_F(InstallTest, FilesInUse) {
 
     const std::string question = Flat(CommonText(L"QM2", readme));
 
-    // Nothing helps: Abort fails the installation with "E1", which a silent
-    // run reports without a box.
+    // Nothing helps: a run with a window asks; Abort fails the installation
+    // with "E1".
     WriteAll(readme, "old");
     {
         HeldFile held(readme, FILE_SHARE_READ);
-        Outcome run = RunSetup(Args(), IDABORT);
+        Outcome run = RunSetup(Args(L""), IDABORT);
         EXPECT_EQ(run.exitCode, 1603);
-        ASSERT_EQ(run.boxes.size(), 1u) << e2e::BoxTexts(run);
+        ASSERT_EQ(run.boxes.size(), 2u) << e2e::BoxTexts(run);
         EXPECT_EQ(Flat(run.boxes[0].Text), question);
         EXPECT_EQ(run.boxes[0].Buttons.size(), 3u);
+        EXPECT_EQ(kwz::WideToUtf8(run.boxes[1].Caption), "Setup");
+        EXPECT_EQ(Flat(run.boxes[1].Text), Flat(CommonText(L"E1", readme)));
     }
 
     // Ignore: the old file stays and is still recorded.
     {
         HeldFile held(readme, FILE_SHARE_READ);
-        Outcome run = RunSetup(Args(), IDIGNORE);
+        Outcome run = RunSetup(Args(L""), IDIGNORE);
         EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
         EXPECT_EQ(run.boxes.size(), 1u);
     }
@@ -235,7 +241,7 @@ TEST_F(InstallTest, FilesInUse) {
     {
         auto held = std::make_unique<HeldFile>(readme, FILE_SHARE_READ);
         int asked = 0;
-        long code = testing_support::RunAnsweringBoxes(e2e::SetupExe(), Args(),
+        long code = testing_support::RunAnsweringBoxes(e2e::SetupExe(), Args(L""),
                                                        [&](const testing_support::MessageBoxInfo&) {
                                                            ++asked;
                                                            held.reset();
@@ -246,6 +252,170 @@ TEST_F(InstallTest, FilesInUse) {
         EXPECT_EQ(asked, 1);
     }
     EXPECT_EQ(ReadAll(readme), packaged);
+}
+
+// The names in a folder.
+std::vector<std::wstring> Names(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (data.cFileName != std::wstring(L".") && data.cFileName != std::wstring(L".."))
+            names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+// A silent run never asks: a file in use that can neither be replaced nor
+// renamed is replaced at the next restart and the run asks for that restart.
+TEST_F(InstallTest, SilentRunReplacesFilesInUseAtRestart) {
+    testing_support::TPendingRenames pending;
+    CreateDirectoryW(L"C:\\Apps", nullptr);
+    CreateDirectoryW(dest_.c_str(), nullptr);
+    const std::wstring readme = dest_ + L"Readme.txt";
+    const std::string packaged = ReadAll(Sample(L"Readme.txt"));
+
+    // Held without read sharing: it cannot be compared, so it counts as
+    // different; renaming is allowed, so the new file takes its place.
+    WriteAll(readme, "old");
+    {
+        HeldFile held(readme, FILE_SHARE_DELETE);
+        ASSERT_TRUE(held.Held());
+        Outcome run = RunSetup(Args());
+        EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+        EXPECT_TRUE(run.boxes.empty()) << e2e::BoxTexts(run);
+    }
+    EXPECT_EQ(ReadAll(readme + L".bak"), "old");
+    EXPECT_EQ(ReadAll(readme), packaged);
+    DeleteFileW((readme + L".bak").c_str());
+
+    // Neither replaceable nor renamable, readable or not.
+    for (DWORD share : {DWORD(FILE_SHARE_READ), DWORD(0)}) {
+        WriteAll(readme, "old");
+        const size_t before = testing_support::TPendingRenames::Entries().size();
+        {
+            HeldFile held(readme, share);
+            ASSERT_TRUE(held.Held());
+            Outcome run = RunSetup(Args());
+            EXPECT_EQ(run.exitCode, 3010) << e2e::BoxTexts(run);
+            EXPECT_TRUE(run.boxes.empty()) << e2e::BoxTexts(run);
+        }
+        EXPECT_EQ(ReadAll(readme), "old");
+        // The new content waits beside the file, to be moved over it.
+        const std::vector<std::wstring> entries = testing_support::TPendingRenames::Entries();
+        ASSERT_EQ(entries.size(), before + 2);
+        const std::wstring from = entries[before].substr(4);  // after "\\??\\"
+        EXPECT_EQ(kwz::WideToUtf8(entries[before].substr(0, 4)), "\\??\\");
+        EXPECT_EQ(kwz::WideToUtf8(kwz::UpperCase(entries[before + 1])), kwz::WideToUtf8(kwz::UpperCase(L"!\\??\\" + readme)));
+        EXPECT_TRUE(kwz::StartsText(dest_, from)) << kwz::WideToUtf8(from);
+        EXPECT_EQ(ReadAll(from), packaged);
+        DeleteFileW(from.c_str());
+    }
+}
+
+// A folder of the destination that links elsewhere is not written through:
+// the run fails before anything is written.
+TEST_F(InstallTest, LinkedFolderInTheDestinationIsRefused) {
+    const std::wstring outside = L"C:\\Apps\\Outside\\";
+    CreateDirectoryW(L"C:\\Apps", nullptr);
+    CreateDirectoryW(outside.c_str(), nullptr);
+    CreateDirectoryW(dest_.c_str(), nullptr);
+    std::vector<std::wstring> written, leaked;
+    Outcome run;
+    {
+        const testing_support::TFolderLink link(dest_ + L"Plugins", kwz::ExcludeTrailingBackslash(outside));
+        ASSERT_TRUE(link.Made());
+        run = RunSetup(Args());
+        written = Names(dest_);
+        leaked = Names(outside);
+    }
+    RemoveDirectoryW(outside.c_str());
+    EXPECT_EQ(run.exitCode, 1603);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_NE(Flat(run.boxes[0].Text).find("leads through the link"), std::string::npos) << e2e::BoxTexts(run);
+    EXPECT_EQ(written.size(), 1u);  // the link only
+    EXPECT_TRUE(leaked.empty());
+}
+
+// A copy of the setup program whose installation script has one more
+// product file, with the given target, after all the others: the script goes
+// into the product package, which is read before the setup package.
+class ScriptVariant {
+public:
+    explicit ScriptVariant(const std::wstring& target) {
+        path_ = kwz::GetTempFolder() + L"yavo-variant-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+        if (!CopyFileW(e2e::SetupExe().c_str(), path_.c_str(), FALSE)) return;
+        std::string script = ReadAll(e2e::SourceDir() + L"sample\\setup\\Install.xml");
+        const size_t end = script.find("</Components>");
+        if (end == std::string::npos) return;
+        script.insert(end, "<File name=\"" + kwz::WideToUtf8(target) + "\">Readme.txt</File>");
+        std::vector<uint8_t> package;
+        if (!BuildProductPackage(script, package)) return;
+        HANDLE update = BeginUpdateResourceW(path_.c_str(), FALSE);
+        made_ = update != nullptr &&
+                UpdateResourceW(update, RT_RCDATA, L"PRODUCT", MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                                package.data(), static_cast<DWORD>(package.size())) &&
+                EndUpdateResourceW(update, FALSE);
+    }
+    ~ScriptVariant() { DeleteFileW(path_.c_str()); }
+    ScriptVariant(const ScriptVariant&) = delete;
+    ScriptVariant& operator=(const ScriptVariant&) = delete;
+
+    bool Made() const { return made_; }
+    const std::wstring& Path() const { return path_; }
+
+private:
+    // The shipped product package with "Install.xml" added.
+    bool BuildProductPackage(const std::string& script, std::vector<uint8_t>& package) const {
+        HMODULE module = LoadLibraryExW(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (module == nullptr) return false;
+        TSetupPackageBuilder builder(SetupPackageSeed());
+        {
+            TSetupPackageReader product(module, L"PRODUCT");
+            for (size_t i = 0; i < product.FileTable().Count(); ++i) {
+                const std::wstring name = product.FileTable().Items(i).FileName;
+                std::unique_ptr<kwz::TMemoryStream> file;
+                product.Extract(name, file);
+                builder.Add(*file, name);
+            }
+        }
+        FreeLibrary(module);
+        kwz::TMemoryStream xml(std::vector<uint8_t>(script.begin(), script.end()));
+        builder.Add(xml, L"Install.xml");
+        kwz::TMemoryStream out;
+        builder.Commit(out, 1);
+        package = out.Bytes();
+        return true;
+    }
+
+    std::wstring path_;
+    bool made_ = false;
+};
+
+// A script that names a device, a bare name or a place outside the folders of
+// the path variables fails before the first file is written.
+TEST_F(InstallTest, ForbiddenScriptTargetsFailBeforeAnythingIsWritten) {
+    struct Case {
+        const wchar_t* target;
+        const char* message;
+    };
+    for (const Case c : {Case{L"$DESTPlugins\\aux.dll", "names the device \"aux.dll\""},
+                         Case{L"$DESTNUL", "names the device \"NUL\""},
+                         Case{L"Readme.txt", "could not create the folder \"Readme.txt\""},
+                         Case{L"C:\\Windows\\yavo-readme.txt", "outside the folders it may write to"}}) {
+        ScriptVariant variant(c.target);
+        ASSERT_TRUE(variant.Made());
+        Outcome run;
+        run.exitCode = testing_support::RunAnsweringBoxes(
+            variant.Path(), Args(), [](const testing_support::MessageBoxInfo&) { return IDOK; }, &run.boxes);
+        EXPECT_EQ(run.exitCode, 1603) << kwz::WideToUtf8(c.target);
+        ASSERT_EQ(run.boxes.size(), 1u) << e2e::BoxTexts(run);
+        EXPECT_NE(Flat(run.boxes[0].Text).find(c.message), std::string::npos) << e2e::BoxTexts(run);
+        EXPECT_TRUE(Names(dest_).empty()) << kwz::WideToUtf8(c.target);
+    }
+    EXPECT_FALSE(kwz::FileExists(L"C:\\Windows\\yavo-readme.txt"));
 }
 
 }  // namespace

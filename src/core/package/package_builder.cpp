@@ -2,8 +2,9 @@
 
 #include "core/package/lzma.h"
 #include "lib/crc32.h"
-#include "lib/reserved_memory.h"
 #include "lib/rc4.h"
+#include "lib/replacing_file_stream.h"
+#include "lib/reserved_memory.h"
 #include "lib/strings.h"
 
 namespace {
@@ -90,6 +91,9 @@ void TSetupPackageBuilder::Commit(kwz::TStream& stream, int level) {
 
 void TSetupPackageBuilder::Commit(const std::wstring& fileName, int level) {
     CheckOpen(committed_);
-    kwz::TFileStream file(fileName, kwz::FileMode::Create);
+    // Written beside the target and moved over it when complete: a failed
+    // commit leaves the previous package as it was and nothing else behind.
+    kwz::TReplacingFileStream file(fileName);
     Commit(file, level);
+    file.Commit();
 }

@@ -26,8 +26,9 @@ public:
     // Writes the package at the stream's position, at the LZMA level given
     // (the program uses 4). Commit is the last operation on a builder.
     void Commit(kwz::TStream& stream, int level);
-    // Creates (or replaces) the file and writes the package into it; a commit
-    // that fails leaves the partly written file behind.
+    // Writes the package under a temporary name beside the file and then
+    // moves it over the file (created or replaced). A commit that fails
+    // leaves an existing file untouched and no partial file behind.
     void Commit(const std::wstring& fileName, int level);
 
     const std::array<uint8_t, 4>& Key() const { return key_; }

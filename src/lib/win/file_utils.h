@@ -15,6 +15,9 @@ std::wstring ExpandFileName(const std::wstring& path);
 std::wstring LongPathName(const std::wstring& path);
 bool DirectoryExists(const std::wstring& path);
 bool FileExists(const std::wstring& path);
+// Whether the file can be opened for writing now (true when it does not
+// exist); false for a file that a running program or another writer holds.
+bool CanOpenForWriting(const std::wstring& path);
 // The full path of the running executable.
 std::wstring ExecutablePath();
 

@@ -1,0 +1,135 @@
+#include "lib/replacing_file_stream.h"
+
+#include "lib/exceptions.h"
+#include "lib/path_parts.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "lib/strings.h"
+#endif
+
+namespace kwz {
+
+namespace {
+
+[[noreturn]] void RaiseCannotCreate(const std::wstring& target) {
+    throw EFOpenError(L"Cannot create file \"" + target + L"\"");
+}
+
+#ifdef _WIN32
+
+// A new empty file of a unique short name ("~ypXXXX.tmp") in the folder; the
+// system creates it, so no other writer can take the name.
+std::wstring NewTempFile(const std::wstring& folder) {
+    wchar_t name[MAX_PATH + 1] = {};
+    const std::wstring where = folder.empty() ? std::wstring(L".") : folder;
+    if (GetTempFileNameW(where.c_str(), L"~yp", 0, name) == 0) return std::wstring();
+    return name;
+}
+
+void RemoveFile(const std::wstring& path) { DeleteFileW(path.c_str()); }
+
+bool MoveOver(const std::wstring& from, const std::wstring& to) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void SignalDiskFull() { SetLastError(ERROR_DISK_FULL); }
+
+#else
+
+std::wstring NewTempFile(const std::wstring& folder) {
+    std::string pattern = NativePath(folder.empty() ? std::wstring(L"./") : folder) + ".~ypXXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return std::wstring();
+    // The name is private (0600); the file gets the mode of a created file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0644 & ~mask);
+    ::close(fd);
+    return Utf8ToWide(pattern);
+}
+
+void RemoveFile(const std::wstring& path) { ::unlink(NativePath(path).c_str()); }
+
+bool MoveOver(const std::wstring& from, const std::wstring& to) {
+    return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+void SignalDiskFull() { errno = ENOSPC; }
+
+#endif
+
+}  // namespace
+
+std::atomic<int> TReplacingFileStream::writesBeforeFailure_{-1};
+
+void TReplacingFileStream::FailWriteAfter(int writes) { writesBeforeFailure_ = writes; }
+
+TReplacingFileStream::TReplacingFileStream(const std::wstring& target) : target_(target) {
+    temp_ = NewTempFile(ExtractFilePath(target));
+    if (temp_.empty()) RaiseCannotCreate(target);
+    try {
+        file_ = std::make_unique<TFileStream>(temp_, FileMode::Create);
+    } catch (const EFOpenError&) {
+        RemoveFile(temp_);
+        RaiseCannotCreate(target);
+    }
+}
+
+TReplacingFileStream::~TReplacingFileStream() {
+    if (done_) return;
+    file_.reset();
+    RemoveFile(temp_);
+}
+
+size_t TReplacingFileStream::Read(void* buffer, size_t count) { return file_ ? file_->Read(buffer, count) : 0; }
+
+size_t TReplacingFileStream::Write(const void* buffer, size_t count) {
+    if (!file_) return 0;
+    int left = writesBeforeFailure_.load();
+    while (left >= 0 && !writesBeforeFailure_.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 0) {
+        SignalDiskFull();
+        return 0;
+    }
+    return file_->Write(buffer, count);
+}
+
+int64_t TReplacingFileStream::Seek(int64_t offset, SeekOrigin origin) {
+    if (!file_) throw EReadError();
+    return file_->Seek(offset, origin);
+}
+
+void TReplacingFileStream::SetSize(int64_t size) {
+    if (!file_) throw EWriteError();
+    file_->SetSize(size);
+}
+
+void TReplacingFileStream::Close() { file_.reset(); }
+
+bool TReplacingFileStream::TryReplace() {
+    if (done_) return true;
+    Close();
+    if (!MoveOver(temp_, target_)) return false;
+    done_ = true;
+    return true;
+}
+
+void TReplacingFileStream::Commit() {
+    if (!TryReplace()) RaiseCannotCreate(target_);
+}
+
+void TReplacingFileStream::Keep() {
+    Close();
+    done_ = true;
+}
+
+}  // namespace kwz

@@ -1,0 +1,198 @@
+// The extraction action on scripts made in memory: targets it refuses before
+// writing anything, and writes that fail without leaving a half-written file.
+#include "core/extract_action.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+
+#include "../native/package_fixture.h"
+#include "core/installer.h"
+#include "core/installer_errors.h"
+#include "core/installer_resources.h"
+#include "folder_link.h"
+#include "lib/replacing_file_stream.h"
+#include "lib/strings.h"
+#include "lib/win/file_utils.h"
+#include "scratch_folder.h"
+#include "test_product.h"
+
+using test_packages::MakePackage;
+using test_packages::TEntries;
+using test_packages::Utf8File;
+
+namespace {
+
+const std::wstring kEnglish =
+    L"[File]\r\nName=English\r\nLangId=1033\r\n\r\n"
+    L"[Common]\r\nA4=Copying\r\nA7=Uninstaller\r\nE1=Cannot write \"%s\".\r\nE3=Cannot create folder \"%s\".\r\n"
+    L"QM2=In use: %s\r\n";
+
+std::string Script(const std::string& components) {
+    return "<?xml version=\"1.0\"?><setup><product><Settings><S name=\"ProductName\" value=\"YAVO\"/>"
+           "<S name=\"ProductVersion\" value=\"5.10\"/></Settings><Components>" +
+           components + "</Components></product></setup>";
+}
+
+std::string Entry(const std::wstring& target, const char* source = "good.txt") {
+    return "<File name=\"" + kwz::WideToUtf8(target) + "\">" + source + "</File>";
+}
+
+std::string ReadAll(const std::wstring& path) {
+    try {
+        kwz::TFileStream file(path, kwz::FileMode::OpenRead);
+        std::string bytes(static_cast<size_t>(file.Size()), '\0');
+        file.ReadBuffer(bytes.data(), bytes.size());
+        return bytes;
+    } catch (const kwz::Exception&) {
+        return "<missing>";
+    }
+}
+
+// The names in a folder, sorted by the system.
+std::vector<std::wstring> Names(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (data.cFileName != std::wstring(L".") && data.cFileName != std::wstring(L"..")) names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+class ExtractTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProductInfoClass = ClassOf<TInstallerProductInfo, TTestProductInfo>(L"TTestProductInfo");
+        savedFactory_ = TInstaller::ResourcesFactory;
+        dest_ = scratch_.Path() + L"Dest\\";
+    }
+    void TearDown() override {
+        kwz::TReplacingFileStream::FailWriteAfter(-1);
+        installer_.reset();
+        TInstaller::ResourcesFactory = savedFactory_;
+        TInstallerResources::LanguageChooser = nullptr;
+    }
+
+    // Runs the extraction of the components into dest_ (a portable run, so
+    // nothing is registered); the error's message, or empty.
+    std::wstring Run(const std::string& components) {
+        const TEntries setup = {{L"Install.xml", Script(components)}, {L"English.lng", Utf8File(kEnglish)}};
+        const TEntries product = {{L"good.txt", "good"}, {L"other.txt", "other"}};
+        TInstaller::ResourcesFactory = [setup, product] {
+            return std::make_unique<TInstallerResources>(MakePackage(setup), MakePackage(product));
+        };
+        TInstallerResources::LanguageChooser = [](TInstallerResources&) { return std::wstring(L"English.lng"); };
+        installer_.reset();
+        installer_ = std::make_unique<TInstaller>(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest_) +
+                                                  L"\" /PORTABLE /SILENT");
+        installer_->Resources().InitializeLanguages();
+        try {
+            TInstallerActionExtract().Execute();
+        } catch (const kwz::Exception& e) {
+            return e.Message();
+        }
+        return std::wstring();
+    }
+
+    TScratchFolder scratch_;
+    std::wstring dest_;
+    std::unique_ptr<TInstaller> installer_;
+    std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
+};
+
+}  // namespace
+
+// Each refused target ends the action before the first file is written.
+TEST_F(ExtractTest, RefusedTargetsWriteNothing) {
+    TScratchFolder outside;
+    CreateDirectoryW(dest_.c_str(), nullptr);
+    const testing_support::TFolderLink linked(dest_ + L"Linked", kwz::ExcludeTrailingBackslash(outside.Path()));
+    const testing_support::TFolderLink plugins(dest_ + L"Plugins", kwz::ExcludeTrailingBackslash(outside.Path()));
+    ASSERT_TRUE(linked.Made() && plugins.Made());
+
+    struct Case {
+        std::wstring target;
+        std::string message;  // a part of the error
+    };
+    const Case cases[] = {
+        {L"$DESTaux.dll", "names the device \"aux.dll\""},
+        {L"$DESTPlugs\\Nul.txt", "names the device \"Nul.txt\""},
+        {L"$DESTcom1\\x.dll", "names the device \"com1\""},
+        {L"$DESTlpt9 .log. ", "names the device \"lpt9 .log\""},
+        {L"$DESTCON", "names the device \"CON\""},
+        {L"bare.txt", "Cannot create folder \"bare.txt\"."},
+        {L"C:\\Windows\\yavo-test.dll", "outside the folders it may write to: \"C:\\Windows\\yavo-test.dll\""},
+        {L"Plugins\\relative.dll", "outside the folders it may write to: \"Plugins\\relative.dll\""},
+        {L"$DEST", "names a folder, not a file"},
+        {L"$DESTLinked\\x.dll", "leads through the link"},
+        {L"$DESTPlugins\\Sub\\yavo_flac.dll", "leads through the link"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring error = Run(Entry(L"$DESTfirst.txt") + Entry(c.target));
+        EXPECT_NE(kwz::WideToUtf8(error).find(c.message), std::string::npos)
+            << kwz::WideToUtf8(c.target) << ": " << kwz::WideToUtf8(error);
+        EXPECT_FALSE(kwz::FileExists(dest_ + L"first.txt")) << kwz::WideToUtf8(c.target);
+        EXPECT_FALSE(kwz::FileExists(dest_ + L"Uninstall.exe")) << kwz::WideToUtf8(c.target);
+    }
+    EXPECT_TRUE(Names(outside.Path()).empty());
+    EXPECT_FALSE(kwz::FileExists(L"C:\\Windows\\yavo-test.dll"));
+}
+
+// Targets under the other folders that the path variables name are allowed.
+TEST_F(ExtractTest, TargetsUnderThePathVariablesAreWritten) {
+    const std::wstring temp = L"$TEMPyavo-extract-" + std::to_wstring(GetCurrentProcessId()) + L"\\t.txt";
+    EXPECT_EQ(Run(Entry(L"$DESTgood.txt") + Entry(temp, "other.txt")), L"");
+    EXPECT_EQ(ReadAll(dest_ + L"good.txt"), "good");
+    const std::wstring written = installer_->Resources().ExpandPath(temp);
+    EXPECT_EQ(ReadAll(written), "other");
+    DeleteFileW(written.c_str());
+    RemoveDirectoryW(kwz::ExtractFilePath(written).c_str());
+}
+
+// A write that fails (as on a full disk) keeps the previous file of that name
+// and leaves no temporary file: a product file, "Uninstall.exe" and
+// "Uninstall.dat" alike.
+TEST_F(ExtractTest, FailedWritesKeepThePreviousFiles) {
+    CreateDirectoryW(dest_.c_str(), nullptr);
+    const std::string components = Entry(L"$DESTgood.txt") + Entry(L"$DESTother.txt", "other.txt");
+    ASSERT_EQ(Run(components), L"");
+    const std::string uninstaller = ReadAll(dest_ + L"Uninstall.exe");
+    const std::string data = ReadAll(dest_ + L"Uninstall.dat");
+    const std::vector<std::wstring> names = Names(dest_);
+    ASSERT_EQ(names.size(), 4u);
+
+    scratch_.File(L"Dest\\good.txt", "old good");
+    scratch_.File(L"Dest\\Uninstall.exe", "old exe");
+    scratch_.File(L"Dest\\Uninstall.dat", "old dat");
+    // Writes of this run: one per product file, one per 256 KiB of the
+    // uninstaller, then the data package.
+    const int exeWrites = static_cast<int>((uninstaller.size() + 256 * 1024 - 1) / (256 * 1024));
+    struct Case {
+        int writesBefore;
+        const char* failing;
+        const char* good;  // good.txt afterwards: written when the failure came later
+        bool exeWritten;
+    };
+    for (const Case c : {Case{0, "good.txt", "old good", false}, Case{2, "Uninstall.exe", "good", false},
+                         Case{2 + exeWrites - 1, "Uninstall.exe", "good", false},
+                         Case{2 + exeWrites, "Uninstall.dat", "good", true}}) {
+        kwz::TReplacingFileStream::FailWriteAfter(c.writesBefore);
+        const std::string error = kwz::WideToUtf8(kwz::UpperCase(Run(components)));
+        EXPECT_NE(error.find(kwz::WideToUtf8(kwz::UpperCase(kwz::Utf8ToWide(c.failing)))), std::string::npos) << error;
+        EXPECT_NE(error.find("DISK"), std::string::npos) << error;
+        EXPECT_EQ(ReadAll(dest_ + L"good.txt"), c.good) << c.failing;
+        EXPECT_TRUE(ReadAll(dest_ + L"Uninstall.exe") == (c.exeWritten ? uninstaller : "old exe")) << c.failing;
+        EXPECT_EQ(ReadAll(dest_ + L"Uninstall.dat"), "old dat") << c.failing;
+        EXPECT_EQ(Names(dest_), names) << c.failing;  // nothing left behind
+    }
+    kwz::TReplacingFileStream::FailWriteAfter(-1);
+    ASSERT_EQ(Run(components), L"");
+    EXPECT_EQ(ReadAll(dest_ + L"good.txt"), "good");
+    EXPECT_TRUE(ReadAll(dest_ + L"Uninstall.exe") == uninstaller);
+    EXPECT_EQ(ReadAll(dest_ + L"Uninstall.dat").size(), data.size());
+}
