@@ -1,5 +1,6 @@
 #include "lib/folder_names.h"
 
+#include "lib/device_names.h"
 #include "lib/strings.h"
 
 namespace kwz {
@@ -8,23 +9,9 @@ namespace {
 
 constexpr std::wstring_view kInvalidCharacters = L"<>:\"/\\|?*";
 
-bool IsDigitOrSuperscript(wchar_t c) { return (c >= L'0' && c <= L'9') || c == 0xB9 || c == 0xB2 || c == 0xB3; }
-
 std::wstring Quoted(std::wstring_view text) { return L"\"" + std::wstring(text) + L"\""; }
 
 }  // namespace
-
-bool IsDeviceName(std::wstring_view name) {
-    // The device is named by the part before the first dot, spaces dropped.
-    std::wstring_view base = name.substr(0, name.find(L'.'));
-    while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
-    const std::wstring upper = UpperCase(base);
-    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
-        if (upper == device) return true;
-    if (upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")))
-        return IsDigitOrSuperscript(upper[3]);
-    return false;
-}
 
 std::wstring FolderNameProblem(std::wstring_view name) {
     for (wchar_t c : name) {

@@ -4,14 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "lib/device_names.h"
+
 namespace kwz {
 
 // The longest folder name (one path segment) the file systems accept.
 constexpr size_t kMaxFolderNameLength = 255;
-
-// Names of devices (CON, NUL, COM1, LPT1 and the like), with or without an
-// extension: a folder of that name cannot be made or reached.
-bool IsDeviceName(std::wstring_view name);
 
 // What makes name unusable as one folder's name, as a phrase for a message
 // ("the name \"a:b\" contains the character \":\""); empty when it is usable.

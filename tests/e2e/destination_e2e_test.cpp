@@ -94,12 +94,18 @@ protected:
         EXPECT_EQ(Text(value), Text(folder + L"Uninstall.exe"));
     }
 
+    // A run with a window says why in the "Setup" box; a silent run shows
+    // nothing and only fails.
     static void ExpectRefused(const Outcome& run, const std::string& message, const std::wstring& args) {
         EXPECT_EQ(run.exitCode, 1603) << Text(args);
+        EXPECT_FALSE(Registered()) << Text(args);
+        if (args.find(L"/SILENT") != std::wstring::npos) {
+            EXPECT_TRUE(run.boxes.empty()) << Text(args) << "\n" << e2e::BoxTexts(run);
+            return;
+        }
         ASSERT_EQ(run.boxes.size(), 1u) << Text(args) << "\n" << e2e::BoxTexts(run);
         EXPECT_EQ(Text(run.boxes[0].Caption), "Setup");
         EXPECT_EQ(Flat(run.boxes[0].Text), message) << Text(args);
-        EXPECT_FALSE(Registered()) << Text(args);
     }
 };
 
@@ -144,25 +150,26 @@ TEST_F(DestinationTest, UnusableDestinationsAreRefusedBeforeAnythingIsWritten) {
         std::wstring untouched;  // where the uninstaller used to land
     };
     const Case cases[] = {
-        {L"/AUTO=C:\\ /SILENT", rootOfDrive, L"C:\\"},
-        {L"/AUTO=C: /SILENT", rootOfDrive, L"C:\\"},
         {L"/AUTO=C:\\", rootOfDrive, L"C:\\"},
-        {L"/AUTO=" + windows + L" /SILENT", special(windows, "Windows"), windows + L"\\"},
-        {L"/AUTO=\"" + documents + L"\" /SILENT", special(documents, "Documents"), documents + L"\\"},
-        {L"/AUTO=C:\\Apps\\CON /SILENT",
+        {L"/AUTO=C:", rootOfDrive, L"C:\\"},
+        {L"/AUTO=" + windows, special(windows, "Windows"), windows + L"\\"},
+        {L"/AUTO=\"" + documents + L"\"", special(documents, "Documents"), documents + L"\\"},
+        {L"/AUTO=C:\\Apps\\CON",
          "\"C:\\Apps\\CON\" cannot be the program's folder: \"CON\" is the name of a device. Choose another folder.",
          L"C:\\Apps\\"},
-        {L"/AUTO=C:\\Apps\\Stray:stream /SILENT",
+        {L"/AUTO=C:\\Apps\\Stray:stream",
          "\"C:\\Apps\\Stray:stream\" cannot be the program's folder: the name \"Stray:stream\" contains the "
          "character \":\". Choose another folder.",
          L"C:\\Apps\\"},
     };
     for (const auto& c : cases) {
-        Outcome run = RunSetup(c.args);
-        ExpectRefused(run, c.message, c.args);
-        EXPECT_FALSE(kwz::FileExists(c.untouched + L"Uninstall.exe")) << Text(c.args);
-        EXPECT_FALSE(kwz::FileExists(c.untouched + L"YAVO.exe")) << Text(c.args);
-        EXPECT_FALSE(kwz::DirectoryExists(L"C:\\Apps\\Stray")) << Text(c.args);
+        for (const std::wstring args : {c.args, c.args + L" /SILENT"}) {
+            Outcome run = RunSetup(args);
+            ExpectRefused(run, c.message, args);
+            EXPECT_FALSE(kwz::FileExists(c.untouched + L"Uninstall.exe")) << Text(args);
+            EXPECT_FALSE(kwz::FileExists(c.untouched + L"YAVO.exe")) << Text(args);
+            EXPECT_FALSE(kwz::DirectoryExists(L"C:\\Apps\\Stray")) << Text(args);
+        }
     }
 }
 

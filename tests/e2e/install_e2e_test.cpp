@@ -327,7 +327,7 @@ TEST_F(InstallTest, LinkedFolderInTheDestinationIsRefused) {
     {
         const testing_support::TFolderLink link(dest_ + L"Plugins", kwz::ExcludeTrailingBackslash(outside));
         ASSERT_TRUE(link.Made());
-        run = RunSetup(Args());
+        run = RunSetup(Args(L""));  // with a window, so that the refusal is shown
         written = Names(dest_);
         leaked = Names(outside);
     }
@@ -409,7 +409,7 @@ TEST_F(InstallTest, ForbiddenScriptTargetsFailBeforeAnythingIsWritten) {
         ASSERT_TRUE(variant.Made());
         Outcome run;
         run.exitCode = testing_support::RunAnsweringBoxes(
-            variant.Path(), Args(), [](const testing_support::MessageBoxInfo&) { return IDOK; }, &run.boxes);
+            variant.Path(), Args(L""), [](const testing_support::MessageBoxInfo&) { return IDOK; }, &run.boxes);
         EXPECT_EQ(run.exitCode, 1603) << kwz::WideToUtf8(c.target);
         ASSERT_EQ(run.boxes.size(), 1u) << e2e::BoxTexts(run);
         EXPECT_NE(Flat(run.boxes[0].Text).find(c.message), std::string::npos) << e2e::BoxTexts(run);
