@@ -63,6 +63,9 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env) {
     }
     if (!env.IsUserAdmin()) throw EInstallerNoAdminRightsError();
 
+    // The previous installer (of an earlier run in this process) goes first,
+    // so that the new one is the only one alive while it works.
+    InstallerHolder().reset();
     InstallerHolder() = std::make_unique<TInstaller>(args);
     TInstaller& installer = *InstallerHolder();
 
