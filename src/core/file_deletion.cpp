@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/win/file_utils.h"
+#include "lib/win/os_error.h"
 #include "lib/win/shell_folders.h"
 
 namespace {
@@ -16,7 +17,12 @@ std::atomic<bool> restartRequired{false};
 // keeps the prefix's first three characters: "delXXXX.tmp"), with no file of
 // that name left behind; empty when none can be made.
 std::wstring NewTempName() {
-    const std::wstring folder = kwz::GetTempFolder();
+    std::wstring folder;
+    try {
+        folder = kwz::GetTempFolder();
+    } catch (const kwz::EOSError&) {
+        return std::wstring();  // failures of a deletion are not reported
+    }
     wchar_t name[MAX_PATH + 1] = {};
     if (GetTempFileNameW(folder.c_str(), L"delete", 0, name) == 0) return std::wstring();
     // GetTempFileNameW creates the file to reserve the name.

@@ -8,6 +8,7 @@
 #include "lib/command_line.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/message_box.h"
 #include "lib/win/os_error.h"
 
 TInstaller* CurrentInstaller = nullptr;
@@ -20,9 +21,10 @@ namespace {
 
 // Clears the global when construction fails part-way.
 struct CurrentInstallerGuard {
+    const TInstaller* Self;
     bool Armed = true;
     ~CurrentInstallerGuard() {
-        if (Armed) CurrentInstaller = nullptr;
+        if (Armed && CurrentInstaller == Self) CurrentInstaller = nullptr;
     }
 };
 
@@ -42,7 +44,7 @@ void RefuseStrayText(const std::wstring& args) {
 
 TInstaller::TInstaller(const std::wstring& args) {
     CurrentInstaller = this;
-    CurrentInstallerGuard guard;
+    CurrentInstallerGuard guard{this};
     if (!ProductInfoClass) throw EInstallerGeneralError(L"ProductInfoClass is nil");
     productInfo_ = ProductInfoClass.Create();
     resources_ = ResourcesFactory();
@@ -58,7 +60,8 @@ TInstaller::~TInstaller() {
     extractHelper_.reset();
     resources_.reset();
     window_.Reset();
-    CurrentInstaller = nullptr;
+    // Another installer may have been made the current one meanwhile.
+    if (CurrentInstaller == this) CurrentInstaller = nullptr;
 }
 
 void TInstaller::ParseCommandLine(const std::wstring& args) {
@@ -149,7 +152,18 @@ void TInstaller::ValidateFlags() {
     if (IsDestInProgramFiles()) flags_ &= static_cast<TInstallerFlags>(~FlagBit(ifPortable));
 }
 
+void TInstaller::AddError(const std::wstring& text) {
+    std::lock_guard<std::mutex> lock(errorsLock_);
+    Errors.push_back(text);
+}
+
+bool TInstaller::HasErrors() const {
+    std::lock_guard<std::mutex> lock(errorsLock_);
+    return !Errors.empty();
+}
+
 std::wstring TInstaller::ErrorText() const {
+    std::lock_guard<std::mutex> lock(errorsLock_);
     std::wstring text;
     for (const auto& line : Errors) text += line + L"\r\n";
     return text;
@@ -161,7 +175,9 @@ void TInstaller::RunPostInstallActions() {
     const bool byDefault = (flags_ & autoUpdateRun) == autoUpdateRun;
     for (const auto& name : resources_->ActionNames()) {
         if (!Options.ReadBool(L"Actions", name, byDefault)) continue;
-        TInstallerSpawnService::Launch(resources_->ExpandPath(name));
+        // Only the variables are replaced: the command may be a URL or carry
+        // switches and quotes, which cleaning it as a path would destroy.
+        TInstallerSpawnService::Launch(resources_->ExpandText(name));
     }
 }
 
@@ -179,17 +195,23 @@ void TInstaller::FreeThread() { thread_.reset(); }
 
 void TInstaller::AddListener(IInstallerNotify* listener) {
     std::lock_guard<std::recursive_mutex> lock(ListenerLock);
-    listeners_.push_back(listener);
+    listeners_.push_back({listener, nextListenerId_++});
 }
 
 void TInstaller::RemoveListener(IInstallerNotify* listener) {
     std::lock_guard<std::recursive_mutex> lock(ListenerLock);
     for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
-        if (*it == listener) {
+        if (it->Listener == listener) {
             listeners_.erase(it);
             return;
         }
     }
+}
+
+bool TInstaller::IsRegistered(uint64_t id) const {
+    for (const auto& entry : listeners_)
+        if (entry.Id == id) return true;
+    return false;
 }
 
 // --- Notification channel: a message-only window of the main thread. ---
@@ -225,8 +247,9 @@ LRESULT CALLBACK TInstaller::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     }
     auto* self = reinterpret_cast<TInstaller*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    // Nothing may unwind into the system: a listener's error is recorded as
-    // an error of the run.
+    // Nothing may unwind into the system. Listeners' faults are handled where
+    // they are called; what arrives here failed in the installer's own part of
+    // a notification, on the main thread, and is recorded as an error of the run.
     try {
         switch (msg) {
             case WM_USER:
@@ -282,9 +305,39 @@ void TInstaller::HandleNotification(int32_t code, intptr_t data) {
     std::lock_guard<std::recursive_mutex> lock(ListenerLock);
     if (code == ncFinished) {
         state_ = TInstallerState::Finished;
-        if (data != 0) AddError(resources_->GetText(L"Common", L"E4"));
+        if (data != 0) {
+            // The listeners must hear of the end even when the text fails.
+            try {
+                AddError(resources_->GetText(L"Common", L"E4"));
+            } catch (const kwz::Exception& e) {
+                AddError(e.Message());
+            }
+        }
     }
-    // Newest listener first; a listener may unregister itself meanwhile.
-    std::vector<IInstallerNotify*> snapshot = listeners_;
-    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) (*it)->Notify(code, data);
+    // Newest listener first. The list may change during a call: a listener
+    // removed meanwhile is skipped, one added meanwhile hears the next
+    // notification. Each call is guarded on its own, so that a failing
+    // listener cannot keep the older ones (the main window) from hearing.
+    const std::vector<TListenerEntry> snapshot = listeners_;
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        if (!IsRegistered(it->Id)) continue;
+        try {
+            it->Listener->Notify(code, data);
+        } catch (const kwz::Exception& e) {
+            ReportListenerFault(e.Message());
+        } catch (const std::exception& e) {
+            ReportListenerFault(kwz::Utf8ToWide(e.what()));
+        }
+    }
+}
+
+void TInstaller::ReportListenerFault(const std::wstring& message) const {
+    // The run itself is not affected, so the fault never becomes a line of
+    // Errors. A silent run shows no window at all: the message goes to the
+    // debugger's output only.
+    if (HasFlag(ifSilent)) {
+        OutputDebugStringW((L"Setup: " + message + L"\n").c_str());
+        return;
+    }
+    kwz::ShowMessageBox(nullptr, message, L"Setup", MB_OK | MB_ICONERROR);
 }

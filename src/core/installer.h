@@ -40,8 +40,10 @@ public:
     void SetFlags(TInstallerFlags newFlags);
     void ValidateFlags();
 
-    void AddError(const std::wstring& text) { Errors.push_back(text); }
-    bool HasErrors() const { return !Errors.empty(); }
+    // Errors is written by the worker (while it runs) and by the main thread
+    // (when it hears of the run's end): both go through the lock here.
+    void AddError(const std::wstring& text);
+    bool HasErrors() const;
     // The error lines, each followed by CR LF.
     std::wstring ErrorText() const;
 
@@ -54,6 +56,9 @@ public:
     void FreeThread();
     TInstallerThread* Thread() { return thread_.get(); }
 
+    // A listener must be removed before it is freed (TInstallerListening
+    // does both). One removed while a notification is delivered is not
+    // called for it any more.
     void AddListener(IInstallerNotify* listener);
     void RemoveListener(IInstallerNotify* listener);
     // Deliver a notification on the main thread; the caller waits until every
@@ -77,9 +82,17 @@ public:
     std::vector<std::wstring> Errors;
 
 private:
+    struct TListenerEntry {
+        IInstallerNotify* Listener;
+        uint64_t Id;  // tells apart two registrations of one listener
+    };
+
     void ParseCommandLine(const std::wstring& args);
     void CreateNotifyWindow();
     void HandleNotification(int32_t code, intptr_t data);
+    bool IsRegistered(uint64_t id) const;
+    // A listener that raised: a fault of the user interface, not of the run.
+    void ReportListenerFault(const std::wstring& message) const;
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     std::wstring destPath_;
@@ -89,12 +102,29 @@ private:
     std::unique_ptr<TInstallerProductInfo> productInfo_;
     std::unique_ptr<TInstallerResources> resources_;
     std::unique_ptr<TInstallerExtractHelper> extractHelper_;
+    mutable std::mutex errorsLock_;
     std::recursive_mutex ListenerLock;
-    std::vector<IInstallerNotify*> listeners_;
+    std::vector<TListenerEntry> listeners_;
+    uint64_t nextListenerId_ = 1;
     kwz::TWindowHandle window_;
     std::unique_ptr<TInstallerThread> thread_;
 };
 
 // The installer of this process; set by the constructor, cleared by the
-// destructor.
+// destructor of the installer it points at (and only of that one).
 extern TInstaller* CurrentInstaller;
+
+// Registers a listener for the lifetime of this object.
+class TInstallerListening {
+public:
+    TInstallerListening(TInstaller& installer, IInstallerNotify& listener) : installer_(installer), listener_(listener) {
+        installer_.AddListener(&listener_);
+    }
+    ~TInstallerListening() { installer_.RemoveListener(&listener_); }
+    TInstallerListening(const TInstallerListening&) = delete;
+    TInstallerListening& operator=(const TInstallerListening&) = delete;
+
+private:
+    TInstaller& installer_;
+    IInstallerNotify& listener_;
+};

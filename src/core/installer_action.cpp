@@ -19,8 +19,7 @@ void TInstallerAction::Run() {
 }
 
 void TInstallerAction::SetProgress(int32_t value) {
-    if (value == progress_) return;
-    progress_ = value;
+    if (progress_.exchange(value) == value) return;
     if (OnProgress) OnProgress(*this);
 }
 

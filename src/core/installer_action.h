@@ -1,6 +1,7 @@
 // Actions: the steps of a run, executed one after the other by the worker.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,7 +42,7 @@ public:
     // Execute, then progress 100.
     void Run();
     void SetProgress(int32_t value);
-    int32_t Progress() const { return progress_; }
+    int32_t Progress() const { return progress_.load(); }
     void SetStatusText(const std::wstring& text);
 
     static std::wstring GetText(const std::wstring& section, const std::wstring& key);
@@ -51,7 +52,9 @@ public:
     std::function<void(TInstallerAction& sender)> OnProgress;
 
 private:
-    int32_t progress_ = 0;
+    // Atomic: the worker moves it while the main thread may read it (a
+    // progress report) or move it from Cancel.
+    std::atomic<int32_t> progress_{0};
 };
 
 using TInstallerActionClass = TClassRef<TInstallerAction>;

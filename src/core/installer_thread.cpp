@@ -9,7 +9,10 @@ void TInstallerThread::Terminate() {
     bool wasTerminated = Terminated();
     kwz::TKWZThread::Terminate();
     if (wasTerminated) return;
-    std::lock_guard<std::mutex> lock(CurrentActionLock);
+    // Cancel runs on the main thread; the worker never reports while it holds
+    // the lock, so a Cancel that reports (progress, status) cannot wait for
+    // a worker that waits for this lock.
+    std::lock_guard<std::recursive_mutex> lock(CurrentActionLock);
     if (currentAction_) currentAction_->Cancel();
 }
 
@@ -40,7 +43,7 @@ void TInstallerThread::Execute() {
 
 void TInstallerThread::SetCurrentAction(TInstallerAction* action) {
     {
-        std::lock_guard<std::mutex> lock(CurrentActionLock);
+        std::lock_guard<std::recursive_mutex> lock(CurrentActionLock);
         currentAction_ = action;
     }
     // Reported after the lock is released: the report waits for the main

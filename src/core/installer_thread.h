@@ -17,7 +17,7 @@ public:
 
     TInstallerActionList Actions;
     TInstallerAction* CurrentAction() {
-        std::lock_guard<std::mutex> lock(CurrentActionLock);
+        std::lock_guard<std::recursive_mutex> lock(CurrentActionLock);
         return currentAction_;
     }
 
@@ -29,6 +29,8 @@ protected:
     void ReportProgress();
 
 private:
-    std::mutex CurrentActionLock;
+    // Recursive: a Cancel that reports progress reads CurrentAction again on
+    // the thread that holds the lock.
+    std::recursive_mutex CurrentActionLock;
     TInstallerAction* currentAction_ = nullptr;
 };

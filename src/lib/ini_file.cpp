@@ -76,7 +76,7 @@ int HexDigit(wchar_t c) {
 }
 
 // Integer text: optional leading spaces, optional sign, then decimal digits
-// or "$"/"0x" and hexadecimal digits, and nothing else. Decimal values must
+// or "$"/"0x" (never "0X") and hexadecimal digits, and nothing else. Decimal values must
 // fit a 32-bit signed integer; hexadecimal ones are 32-bit patterns.
 bool ParseInteger(std::wstring_view text, int& result) {
     size_t i = 0;
@@ -87,7 +87,7 @@ bool ParseInteger(std::wstring_view text, int& result) {
     if (i < text.size() && text[i] == L'$') {
         base = 16;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X')) {
+    } else if (i + 1 < text.size() && text[i] == L'0' && text[i + 1] == L'x') {
         base = 16;
         i += 2;
     }
@@ -146,16 +146,14 @@ void ClearFileAttributes(const std::wstring& fileName) {
 TKWZIniFileSection::TKWZIniFileSection(std::wstring name)
     : name_(std::move(name)), nameHash_(CaseInsensitiveHash(name_)) {}
 
-void TKWZIniFileSection::EnsureKey(const TLine& line) const {
-    if (line.KeyLength != std::wstring::npos) return;
-    size_t eq = line.Text.find(L'=');
-    line.KeyLength = eq == std::wstring::npos ? 0 : eq;
-    line.KeyHash = CaseInsensitiveHash(std::wstring_view(line.Text).substr(0, line.KeyLength));
+TKWZIniFileSection::TLine::TLine(std::wstring text) : Text(std::move(text)) {
+    const size_t eq = Text.find(L'=');
+    KeyLength = eq == std::wstring::npos ? 0 : eq;
+    KeyHash = CaseInsensitiveHash(std::wstring_view(Text).substr(0, KeyLength));
 }
 
 std::wstring_view TKWZIniFileSection::Key(size_t index) const {
     const TLine& line = lines_[index];
-    EnsureKey(line);
     return std::wstring_view(line.Text).substr(0, line.KeyLength);
 }
 
@@ -169,16 +167,15 @@ ptrdiff_t TKWZIniFileSection::IndexOfKey(std::wstring_view key) const {
     const uint32_t hash = CaseInsensitiveHash(key);
     for (size_t i = 0; i < lines_.size(); ++i) {
         const TLine& line = lines_[i];
-        EnsureKey(line);
         if (SameKey(std::wstring_view(line.Text).substr(0, line.KeyLength), line.KeyHash, key, hash))
             return static_cast<ptrdiff_t>(i);
     }
     return -1;
 }
 
-void TKWZIniFileSection::Add(std::wstring line) { lines_.push_back(TLine{std::move(line)}); }
+void TKWZIniFileSection::Add(std::wstring line) { lines_.emplace_back(std::move(line)); }
 
-void TKWZIniFileSection::Put(size_t index, std::wstring line) { lines_[index] = TLine{std::move(line)}; }
+void TKWZIniFileSection::Put(size_t index, std::wstring line) { lines_[index] = TLine(std::move(line)); }
 
 void TKWZIniFileSection::Delete(size_t index) { lines_.erase(lines_.begin() + static_cast<ptrdiff_t>(index)); }
 
@@ -241,14 +238,15 @@ void TKWZIniFile::EndUpdate() {
 
 TKWZIniFileSection* TKWZIniFile::FindSection(std::wstring_view name) const {
     const uint32_t hash = CaseInsensitiveHash(name);
-    if (lastSection_ && SameKey(lastSection_->Name(), lastSection_->NameHash(), name, hash)) return lastSection_;
+    TKWZIniFileSection* last = lastSection_.load(std::memory_order_acquire);
+    if (last && SameKey(last->Name(), last->NameHash(), name, hash)) return last;
     // Sections are unique by name, so at most one of the sections with the
     // same hash matches.
-    auto [first, last] = sectionIndex_.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
+    auto [first, end] = sectionIndex_.equal_range(hash);
+    for (auto it = first; it != end; ++it) {
         if (SameKey(it->second->Name(), hash, name, hash)) {
-            lastSection_ = it->second;
-            return lastSection_;
+            lastSection_.store(it->second, std::memory_order_release);
+            return it->second;
         }
     }
     return nullptr;
@@ -256,9 +254,10 @@ TKWZIniFileSection* TKWZIniFile::FindSection(std::wstring_view name) const {
 
 TKWZIniFileSection& TKWZIniFile::AddSection(std::wstring_view name) {
     sections_.push_back(std::make_unique<TKWZIniFileSection>(std::wstring(name)));
-    lastSection_ = sections_.back().get();
-    sectionIndex_.emplace(lastSection_->NameHash(), lastSection_);
-    return *lastSection_;
+    TKWZIniFileSection* added = sections_.back().get();
+    lastSection_.store(added, std::memory_order_release);
+    sectionIndex_.emplace(added->NameHash(), added);
+    return *added;
 }
 
 TKWZIniFileSection& TKWZIniFile::FindOrAddSection(std::wstring_view name) {
@@ -385,7 +384,7 @@ void TKWZIniFile::DeleteKey(std::wstring_view section, std::wstring_view key) {
 bool TKWZIniFile::EraseSection(std::wstring_view section) {
     TKWZIniFileSection* s = FindSection(section);
     if (s) {
-        if (lastSection_ == s) lastSection_ = nullptr;
+        if (lastSection_.load() == s) lastSection_.store(nullptr);
         auto [first, last] = sectionIndex_.equal_range(s->NameHash());
         sectionIndex_.erase(std::find_if(first, last, [s](const auto& entry) { return entry.second == s; }));
         sections_.erase(std::find_if(sections_.begin(), sections_.end(), [s](const auto& p) { return p.get() == s; }));
@@ -395,7 +394,7 @@ bool TKWZIniFile::EraseSection(std::wstring_view section) {
 }
 
 void TKWZIniFile::Clear() {
-    lastSection_ = nullptr;
+    lastSection_.store(nullptr);
     sectionIndex_.clear();
     sections_.clear();
     Changed();

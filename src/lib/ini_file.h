@@ -4,6 +4,7 @@
 // value the text after it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,9 +20,10 @@
 
 namespace kwz {
 
-// A named list of raw lines. Each line caches a case-insensitive hash of its
-// key, computed on first use, so that a lookup compares full keys only where
-// the hashes agree.
+// A named list of raw lines. Each line keeps the length of its key and a
+// case-insensitive hash of it, computed when the line is stored, so that a
+// lookup compares full keys only where the hashes agree. Reading never
+// changes anything: several threads may read one section at once.
 class TKWZIniFileSection {
 public:
     explicit TKWZIniFileSection(std::wstring name);
@@ -46,12 +48,11 @@ public:
 
 private:
     struct TLine {
+        explicit TLine(std::wstring text);
         std::wstring Text;
-        // Filled on first use: length of the key and its hash.
-        mutable size_t KeyLength = std::wstring::npos;
-        mutable uint32_t KeyHash = 0;
+        size_t KeyLength;
+        uint32_t KeyHash;
     };
-    void EnsureKey(const TLine& line) const;
 
     std::wstring name_;
     uint32_t nameHash_;
@@ -76,7 +77,8 @@ public:
     // True when there are no sections (sections without lines count).
     virtual bool IsEmpty() const;
     // Optional leading spaces, an optional sign, then decimal digits or
-    // hexadecimal digits behind "$" or "0x"; anything else gives def.
+    // hexadecimal digits behind "$" or "0x" (lower-case x only); anything
+    // else gives def.
     // Hexadecimal values up to FFFFFFFF are taken as 32-bit patterns.
     virtual int ReadInteger(std::wstring_view section, std::wstring_view key, int def) const;
     // The raw value of the first line with the key; subclasses may post-process.
@@ -174,7 +176,9 @@ private:
     bool changePending_ = false;
     TKWZTextEncoding encoding_ = TKWZTextEncoding::UTF16LE;
     std::wstring fileName_;
-    mutable TKWZIniFileSection* lastSection_ = nullptr;
+    // The section found last; a shortcut for runs of lookups in one section.
+    // Atomic because readers on several threads update it.
+    mutable std::atomic<TKWZIniFileSection*> lastSection_{nullptr};
     bool modified_ = false;
     std::vector<std::unique_ptr<TKWZIniFileSection>> sections_;
     // Sections by the hash of their name, so that finding one does not walk

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "lib/exceptions.h"
 #include "lib/strings.h"
@@ -241,7 +243,7 @@ TEST(IniFileNumbers, ReadInteger) {
     const IntCase cases[] = {
         {L"12", 12},         {L" 12", 12},          {L"   -12", -12},     {L"+5", 5},
         {L"0012", 12},       {L"$1F", 31},          {L"$1f", 31},         {L"0x1F", 31},
-        {L"0X1f", 31},       {L"-$10", -16},        {L" -0x10", -16},     {L"2147483647", 2147483647},
+        {L"0X1f", def},      {L"-$10", -16},        {L" -0x10", -16},     {L"2147483647", 2147483647},
         {L"-2147483648", -2147483647 - 1},          {L"$7FFFFFFF", 2147483647},
         {L"$FFFFFFFF", -1},  {L"0", 0},             {L"-0", 0},
         // Everything else gives the default.
@@ -502,6 +504,44 @@ TEST(IniFileCopy, MergeBothWays) {
         ini.Merge(source, c.overwrite);
         EXPECT_EQ(Dump(ini), c.expected) << c.overwrite;
         EXPECT_EQ(Dump(source), L"a{B=20|c=30|noequals|=v|c=31}C{c1|=v|k=v}");
+    }
+}
+
+// --- Readers on several threads --------------------------------------------
+
+// Several threads read one freshly loaded document at once, each looking up
+// every key of every section; all of them must find every value. Long keys
+// widen the moment in which a lookup could meet a line whose key is only
+// half known.
+TEST(IniFileThreads, ConcurrentReadersFindEveryKey) {
+    constexpr int kSections = 4, kKeys = 300, kThreads = 3, kDocuments = 40;
+    const std::wstring stem(150, L'k');
+    std::wstring text;
+    for (int s = 0; s < kSections; ++s) {
+        text += L"[Section" + std::to_wstring(s) + L"]\r\n";
+        for (int k = 0; k < kKeys; ++k) text += stem + std::to_wstring(k) + L"=" + std::to_wstring(s * kKeys + k) + L"\r\n";
+    }
+    for (int round = 0; round < kDocuments; ++round) {
+        TKWZIniFile ini;
+        ini.LoadFromText(text);
+        std::atomic<int> ready{0};
+        std::atomic<int> misses{0};
+        std::vector<std::thread> readers;
+        for (int t = 0; t < kThreads; ++t) {
+            readers.emplace_back([&, t] {
+                ++ready;
+                while (ready.load() < kThreads) std::this_thread::yield();
+                for (int k = 0; k < kKeys; ++k) {
+                    for (int i = 0; i < kSections; ++i) {
+                        const int s = (i + t) % kSections;  // the threads alternate between sections
+                        const int value = ini.ReadInteger(L"section" + std::to_wstring(s), stem + std::to_wstring(k), -1);
+                        if (value != s * kKeys + k) ++misses;
+                    }
+                }
+            });
+        }
+        for (auto& reader : readers) reader.join();
+        ASSERT_EQ(misses.load(), 0) << "document " << round;
     }
 }
 

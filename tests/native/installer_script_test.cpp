@@ -215,14 +215,21 @@ TEST(InstallerScript, ExpandsVariablesInOrder) {
     }
 }
 
+// Every value but the temporary folder is fetched at every expansion; the
+// temporary folder only where "$TEMP" occurs, so that a system that cannot
+// tell it fails only the texts that name it.
 TEST(InstallerScript, FetchesEveryValueAtEveryExpansion) {
     RecordingVariables v;
     ExpandVariables(L"no variables here", v);
     ExpandVariables(L"", v);
-    const std::vector<std::string> once = {"DEST", "TEMP", "LINK", "NAME", "VERSION", "DESKTOP", "STARTMENU", "PROGRAMS"};
+    const std::vector<std::string> once = {"DEST", "LINK", "NAME", "VERSION", "DESKTOP", "STARTMENU", "PROGRAMS"};
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(v.calls, twice);
+    v.calls.clear();
+    ExpandVariables(L"$TEMPx", v);
+    EXPECT_EQ(v.calls, (std::vector<std::string>{"DEST", "TEMP", "LINK", "NAME", "VERSION", "DESKTOP", "STARTMENU",
+                                                 "PROGRAMS"}));
 
     // So a source that fails fails every expansion, with or without its variable.
     v.failName = true;

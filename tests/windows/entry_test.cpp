@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/installer.h"
+#include "core/installer_action.h"
 #include "core/installer_resources.h"
 #include "core/package/package_reader.h"
 #include "lib/strings.h"
@@ -22,6 +23,21 @@ public:
     }
     std::wstring GetSetting(const std::wstring& name) override {
         return name == L"ProductName" ? L"YAVO Entry Test" : L"";
+    }
+};
+
+// Records, from the worker, the destination of the installer it works for.
+std::vector<std::wstring> destinationsSeen;
+
+class RecordDestination : public TInstallerAction {
+public:
+    void Execute() override { destinationsSeen.push_back(CurrentInstaller->DestPath()); }
+};
+
+class OneActionProduct : public TTestProductInfo {
+public:
+    void PopulateActions(const TClassCallback<TInstallerAction>& callback) override {
+        callback(ClassOf<TInstallerAction, RecordDestination>(L"RecordDestination"));
     }
 };
 
@@ -100,6 +116,17 @@ TEST_F(EntryTest, ExitCodes) {
     EXPECT_EQ(RunSetup(L"/AUTO /UPDATE /SILENT", env_), 1603);
     EXPECT_EQ(LastError(), "Cannot install update on v0.00");
     EXPECT_EQ(rec_.forms, 2);
+}
+
+TEST_F(EntryTest, EveryRunInOneProcessHasItsOwnInstaller) {
+    ProductInfoClass = ClassOf<TInstallerProductInfo, OneActionProduct>(L"OneActionProduct");
+    destinationsSeen.clear();
+    EXPECT_EQ(RunSetup(L"/AUTO=C:\\Apps\\First /SILENT", env_), 0);
+    EXPECT_EQ(RunSetup(L"/AUTO=C:\\Apps\\Second /SILENT", env_), 0);
+    EXPECT_EQ(destinationsSeen, (std::vector<std::wstring>{L"C:\\Apps\\First\\", L"C:\\Apps\\Second\\"}));
+    EXPECT_TRUE(rec_.errors.empty());
+    ASSERT_NE(CurrentInstaller, nullptr);
+    EXPECT_EQ(CurrentInstaller->DestPath(), L"C:\\Apps\\Second\\");
 }
 
 TEST_F(EntryTest, UninstallerRelaunchesFromTheTemporaryFolder) {

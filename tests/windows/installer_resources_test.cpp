@@ -16,6 +16,7 @@
 #include "core/package/language_list.h"
 #include "lib/strings.h"
 #include "lib/win/image.h"
+#include "lib/win/os_error.h"
 #include "lib/xml_document.h"
 
 using test_packages::MakePackage;
@@ -330,4 +331,43 @@ TEST_F(ResourcesTest, PreselectsTheUserInterfaceLanguage) {
     EXPECT_EQ(r.PreselectedLanguageFile(), file);
     r.InitializeLanguages();
     EXPECT_EQ(r.LanguageName() + L".lng", file);
+}
+
+// "$TEMP" is the system's temporary folder (from TMP first); when the system
+// cannot tell it, its error is raised, and texts without "$TEMP" still work.
+TEST_F(ResourcesTest, TempIsTheSystemsTemporaryFolderOrItsError) {
+    TInstallerResources& r = Make(SetupFiles());
+    r.InitializeLanguages();
+    struct RestoreTmp {
+        std::wstring saved = GetEnv(L"TMP");
+        ~RestoreTmp() { SetEnvironmentVariableW(L"TMP", saved.empty() ? nullptr : saved.c_str()); }
+    } restore;
+    const std::wstring tooLong = L"C:\\" + std::wstring(300, L'a');
+    const struct {
+        std::wstring tmp;
+        const wchar_t* expected;  // nullptr: the folder is too long for the system
+    } cases[] = {
+        {L"C:\\Tmp\\Setup", L"C:\\Tmp\\Setup\\x.tmp"},
+        {L"C:\\Tmp\\Setup\\", L"C:\\Tmp\\Setup\\x.tmp"},
+        {tooLong, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kwz::WideToUtf8(c.tmp.substr(0, 20)));
+        ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", c.tmp.c_str()));
+        if (c.expected) {
+            EXPECT_EQ(r.ExpandPath(L"$TEMPx.tmp"), c.expected);
+            continue;
+        }
+        // Wine refuses a TMP longer than MAX_PATH with
+        // ERROR_FILENAME_EXCED_RANGE; a system that hands the long folder
+        // back is right too. Never may "$TEMP" become a relative path.
+        try {
+            const std::wstring path = r.ExpandText(L"$TEMPx.tmp");
+            EXPECT_EQ(path, tooLong + L"\\x.tmp");
+        } catch (const kwz::EOSError& e) {
+            EXPECT_NE(e.ErrorCode(), 0u);
+            EXPECT_EQ(e.Message().rfind(L"System Error.  Code: " + std::to_wstring(e.ErrorCode()) + L".", 0), 0u);
+        }
+        EXPECT_EQ(r.GetText(L"Common", L"Plain"), L"plain text");
+    }
 }

@@ -34,6 +34,9 @@ public:
     bool IsPortable() override { return current_.portable; }
     int32_t GetInstalledVersion() override { return current_.version; }
     std::wstring GetDefaultPath() override { return L"C:\\Program Files\\YAVO\\"; }
+    std::wstring GetName() override { return L"YAVO"; }
+    std::wstring GetHomePage() override { return L"https://yavo.example/"; }
+    std::wstring GetFullVersion() override { return L"5.10, 2024-05-17"; }
     void Reload() override {
         ++world->reloads;
         auto it = world->installations.find(kwz::UpperCase(CurrentInstaller->DestPath()));
@@ -52,7 +55,6 @@ public:
         return world->uninstallData && kwz::SameText(name, L"Uninstall.ini");
     }
     std::vector<std::wstring> ActionNames() override { return world->actions; }
-    std::wstring ExpandPath(const std::wstring& path) override { return L"expanded:" + path; }
 };
 
 class InstallerTest : public ::testing::Test {
@@ -246,18 +248,17 @@ TEST_F(InstallerTest, FlagRules) {
 }
 
 TEST_F(InstallerTest, PostInstallLaunches) {
-    world_.actions = {L"$DEST\\YAVO.exe", L"$DEST\\ReadMe.txt"};
+    world_.actions = {L"$DESTYAVO.exe", L"$DESTReadMe.txt"};
     world_.installations[L"D:\\U\\"] = {true, false, 5000};
 
     // AUTO + UPDATE + RUN: every action is launched by default.
     auto installer = Make(L"/AUTO=D:\\U /UPDATE /RUN");
     installer->RunPostInstallActions();
-    EXPECT_EQ(world_.launched.size(), 2u);
-    EXPECT_EQ(Text(world_.launched.at(0)), "expanded:$DEST\\YAVO.exe");
+    EXPECT_EQ(world_.launched, (std::vector<std::wstring>{L"D:\\U\\YAVO.exe", L"D:\\U\\ReadMe.txt"}));
 
     // A recorded choice wins over the default.
     world_.launched.clear();
-    installer->Options.WriteBool(L"Actions", L"$DEST\\ReadMe.txt", false);
+    installer->Options.WriteBool(L"Actions", L"$DESTReadMe.txt", false);
     installer->RunPostInstallActions();
     EXPECT_EQ(world_.launched.size(), 1u);
 
@@ -277,7 +278,7 @@ TEST_F(InstallerTest, PostInstallLaunches) {
     }
     // A choice made on the finish page launches without the flags.
     auto chosen = Make(L"");
-    chosen->Options.WriteBool(L"Actions", L"$DEST\\YAVO.exe", true);
+    chosen->Options.WriteBool(L"Actions", L"$DESTYAVO.exe", true);
     chosen->RunPostInstallActions();
     EXPECT_EQ(world_.launched.size(), 1u);
 
@@ -286,9 +287,38 @@ TEST_F(InstallerTest, PostInstallLaunches) {
     world_.launched.clear();
     world_.uninstallData = true;
     auto uninstaller = Make(L"/AUTO /UPDATE /RUN");
-    uninstaller->Options.WriteBool(L"Actions", L"$DEST\\YAVO.exe", true);
+    uninstaller->Options.WriteBool(L"Actions", L"$DESTYAVO.exe", true);
     uninstaller->RunPostInstallActions();
     EXPECT_TRUE(world_.launched.empty());
+}
+
+TEST_F(InstallerTest, PostInstallCommandsGetTheirVariablesOnly) {
+    // A command is not a path: URLs, switches and quotes stay as written.
+    const struct {
+        const wchar_t* action;
+        const wchar_t* launched;
+    } cases[] = {
+        {L"$DESTYAVO.exe", L"D:\\U\\YAVO.exe"},
+        {L"$LINKhelp?topic=install", L"https://yavo.example/help?topic=install"},
+        {L"\"$DESTYAVO.exe\" /play \"$DESTDemo.mp3\"", L"\"D:\\U\\YAVO.exe\" /play \"D:\\U\\Demo.mp3\""},
+        {L"mailto:support@yavo.example?subject=$NAME $VERSION", L"mailto:support@yavo.example?subject=YAVO 5.10, 2024-05-17"},
+    };
+    world_.installations[L"D:\\U\\"] = {true, false, 5000};
+    for (const auto& c : cases) world_.actions.push_back(c.action);
+    auto installer = Make(L"/AUTO=D:\\U /UPDATE /RUN");
+    installer->RunPostInstallActions();
+    ASSERT_EQ(world_.launched.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Text(world_.launched[i]), Text(cases[i].launched));
+}
+
+TEST_F(InstallerTest, AnOlderInstallerLeavesTheCurrentOneInPlace) {
+    auto first = Make(L"/AUTO=D:\\A");
+    auto second = Make(L"/AUTO=D:\\B");
+    EXPECT_EQ(CurrentInstaller, second.get());
+    first.reset();
+    EXPECT_EQ(CurrentInstaller, second.get());
+    second.reset();
+    EXPECT_EQ(CurrentInstaller, nullptr);
 }
 
 TEST(InstallerVersionText, Formats) {

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "lib/strings.h"
 #include "lib/win/thread.h"
+#include "message_box_driver.h"
 #include "test_product.h"
 
 namespace {
@@ -69,6 +74,22 @@ public:
     void Cancel() override { SetEvent(script->cancelled); }
 };
 
+// Reports progress and status from its Cancel, on the main thread, while the
+// run is being stopped.
+class ReportingOnCancel : public TInstallerAction {
+public:
+    void Execute() override {
+        script->executed.push_back(L"reporting");
+        SetEvent(script->inSecondAction);
+        WaitForSingleObject(script->cancelled, 10000);
+    }
+    void Cancel() override {
+        SetProgress(60);
+        SetStatusText(L"stopping");
+        SetEvent(script->cancelled);
+    }
+};
+
 struct Heard {
     std::string listener;
     int32_t code;
@@ -87,6 +108,76 @@ public:
 private:
     std::string name_;
     std::vector<Heard>& log_;
+};
+
+// A listener that raises when it hears of the run's end.
+class Throwing : public IInstallerNotify {
+public:
+    void Notify(int32_t code, intptr_t) override {
+        if (code == ncFinished) throw EInstallerGeneralError(L"listener broke");
+    }
+};
+
+// A listener that removes another one (or itself) when it hears anything.
+class Remover : public IInstallerNotify {
+public:
+    Remover(TInstaller& installer, IInstallerNotify* victim) : installer_(installer), victim_(victim) {}
+    void Notify(int32_t, intptr_t) override { installer_.RemoveListener(victim_); }
+
+private:
+    TInstaller& installer_;
+    IInstallerNotify* victim_;
+};
+
+// Presses OK in every message box of this process until it is stopped, and
+// keeps what the boxes said.
+class BoxPresser {
+public:
+    BoxPresser() : thread_([this] { Run(); }) {}
+    ~BoxPresser() { Stop(); }
+    const std::vector<testing_support::MessageBoxInfo>& Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return boxes_;
+    }
+
+private:
+    void Run() {
+        while (!stop_) {
+            auto box = testing_support::WaitForMessageBox(GetCurrentProcessId(), 50);
+            if (!box) continue;
+            boxes_.push_back(*box);
+            testing_support::PressButton(*box, IDOK);
+            for (int i = 0; i < 100 && IsWindowVisible(box->Window); ++i) Sleep(20);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::vector<testing_support::MessageBoxInfo> boxes_;
+    std::thread thread_;
+};
+
+// Ends the process when a test does not finish in time (a deadlock would
+// otherwise hold the whole test binary until its time limit).
+class Watchdog {
+public:
+    explicit Watchdog(DWORD ms) : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        thread_ = std::thread([this, ms] {
+            if (WaitForSingleObject(done_, ms) == WAIT_TIMEOUT) {
+                fprintf(stderr, "deadlock: the test did not finish within %lu ms\n", static_cast<unsigned long>(ms));
+                fflush(stderr);
+                TerminateProcess(GetCurrentProcess(), 3);
+            }
+        });
+    }
+    ~Watchdog() {
+        SetEvent(done_);
+        thread_.join();
+        CloseHandle(done_);
+    }
+
+private:
+    HANDLE done_;
+    std::thread thread_;
 };
 
 class InstallerThreadTest : public ::testing::Test {
@@ -185,6 +276,89 @@ TEST_F(InstallerThreadTest, NewestListenerHearsFirst) {
     EXPECT_EQ(log_[0].listener, "B");
     EXPECT_EQ(log_[1].listener, "A");
     installer_->RemoveListener(&b);
+}
+
+TEST_F(InstallerThreadTest, CancelThatReportsDoesNotDeadlock) {
+    script_.classes = {Cls<Plain>(), Cls<ReportingOnCancel>(), Cls<Plain>()};
+    Watchdog watchdog(30000);
+    installer_->Start(false);
+    kwz::WaitPumpingSentMessages(script_.inSecondAction);
+    installer_->FreeThread();
+    EXPECT_EQ(script_.executed, (std::vector<std::wstring>{L"plain", L"reporting"}));
+    // The reports made by Cancel reached the listeners before the end.
+    bool heardStatus = false;
+    for (const auto& h : log_) heardStatus = heardStatus || (h.code == ncStatusText && h.text == "stopping");
+    EXPECT_TRUE(heardStatus);
+    EXPECT_EQ(log_.back().code, ncFinished);
+    EXPECT_EQ(log_.back().data, 1);
+}
+
+// A listener's exception is a fault of the user interface: it is shown in the
+// "Setup" box (in a silent run nowhere on screen), the older listeners still
+// hear the notification, and the run does not fail.
+TEST_F(InstallerThreadTest, ThrowingListenerStopsNoOneAndFailsNothing) {
+    const struct {
+        const wchar_t* args;
+        bool shown;
+    } cases[] = {{L"/AUTO=C:\\Apps\\Test", true}, {L"/AUTO=C:\\Apps\\Test /SILENT", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kwz::WideToUtf8(c.args));
+        installer_.reset();
+        log_.clear();
+        script_.classes = {Cls<Plain>()};
+        installer_ = std::make_unique<TInstaller>(c.args);
+        Throwing broken;
+        installer_->AddListener(&a_);
+        installer_->AddListener(&broken);
+        BoxPresser presser;
+        installer_->Start(true);
+        const auto& boxes = presser.Stop();
+        // A heard every notification, the end included.
+        EXPECT_EQ(Codes(), (std::vector<int32_t>{ncProgress, ncRepaint, ncProgress, ncRepaint, ncFinished}));
+        EXPECT_TRUE(installer_->Errors.empty());
+        EXPECT_EQ(installer_->State(), TInstallerState::Finished);
+        if (c.shown) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(kwz::WideToUtf8(boxes[0].Caption), "Setup");
+            EXPECT_EQ(kwz::WideToUtf8(boxes[0].Text), "listener broke");
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        installer_->RemoveListener(&broken);
+    }
+}
+
+TEST_F(InstallerThreadTest, RemovedListenerIsNotCalledAgain) {
+    // B, the newest, removes A while the end is being delivered: A is not
+    // called for it. Then C removes the first of two registrations of D: D
+    // hears the end once, through the registration that is left.
+    Remover b(*installer_, &a_);
+    installer_->AddListener(&b);
+    installer_->Start(true);
+    EXPECT_TRUE(log_.empty());
+    installer_->RemoveListener(&b);
+
+    installer_.reset();
+    installer_ = std::make_unique<TInstaller>(L"/AUTO=C:\\Apps\\Test");
+    Recorder d("D", log_);
+    installer_->AddListener(&d);
+    installer_->AddListener(&d);
+    Remover c(*installer_, &d);
+    installer_->AddListener(&c);
+    installer_->Start(true);
+    EXPECT_EQ(Codes("D"), (std::vector<int32_t>{ncFinished}));
+    installer_->RemoveListener(&c);
+    installer_->RemoveListener(&d);
+}
+
+TEST_F(InstallerThreadTest, ListeningLastsAsLongAsItsScope) {
+    {
+        Recorder b("B", log_);
+        TInstallerListening listening(*installer_, b);
+    }
+    installer_->Start(true);
+    EXPECT_EQ(Codes("B"), std::vector<int32_t>{});
+    EXPECT_EQ(Codes("A"), std::vector<int32_t>{ncFinished});
 }
 
 class DataPackageResources : public TextResources {

@@ -96,7 +96,9 @@ std::wstring ReplaceAll(const std::wstring& text, std::wstring_view what, std::w
 std::wstring ExpandVariables(const std::wstring& text, IInstallerVariables& values) {
     std::wstring s = ReplaceAll(text, L"\\n", L"\r\n");
     s = ReplaceAll(s, L"$DEST", values.DestPath());
-    s = ReplaceAll(s, L"$TEMP", values.TempFolder());
+    // The temporary folder is asked for only where it is used: when the
+    // system cannot tell it, only the texts that name it fail.
+    if (s.find(L"$TEMP") != std::wstring::npos) s = ReplaceAll(s, L"$TEMP", values.TempFolder());
     s = ReplaceAll(s, L"$LINK", values.HomePage());
     s = ReplaceAll(s, L"$NAME", values.ProductName());
     s = ReplaceAll(s, L"$VERSION", values.FullVersion());

@@ -20,8 +20,6 @@ int32_t ReadInt32(kwz::TStream& stream) {
     return static_cast<int32_t>(LoadLE32(bytes));
 }
 
-constexpr size_t kCopyBufferSize = size_t(1) << 20;
-
 // Refuses a claimed payload size before any memory is set aside for it.
 void CheckClaimedSize(uint64_t claimed, uint64_t codedBytes, uint64_t maxPayload) {
     if (claimed > maxPayload) throw ESetupPackageTooLargeError(claimed, maxPayload);
@@ -74,6 +72,7 @@ void TSetupPackageReader::Open(kwz::TStream& stream, uint32_t seed, uint64_t max
         stream, *payload, size,
         [&cipher](uint8_t* data, size_t count) { kwz::TRC4::Crypt(cipher, data, data, count); },
         [&crc](const uint8_t* data, size_t count) { crc.Update(data, count); });
+    payload_ = payload->Memory();
     data_ = std::move(payload);
 
     data_->SetPosition(0);
@@ -95,19 +94,18 @@ bool TSetupPackageReader::Contains(std::wstring_view fileName) const {
     return fileTable_.Find(fileName, item);
 }
 
-bool TSetupPackageReader::Extract(std::wstring_view fileName, std::unique_ptr<kwz::TMemoryStream>& stream) {
+bool TSetupPackageReader::Extract(std::wstring_view fileName, std::unique_ptr<kwz::TMemoryStream>& stream) const {
     const TSetupPackageFileTableItem* item;
     if (!fileTable_.Find(fileName, item)) return false;
     // An entry outside the payload is the stream read error; checked first so
     // that a damaged size cannot make the copy allocate beyond the payload.
-    int64_t payloadSize = data_->Size();
+    const int64_t payloadSize = data_->Size();
     if (item->Offset < 0 || item->Size < 0 || item->Offset > payloadSize || item->Size > payloadSize - item->Offset)
         throw kwz::EReadError();
-    auto copy = std::make_unique<kwz::TMemoryStream>();
-    copy->Reserve(static_cast<size_t>(item->Size));
-    data_->SetPosition(item->Offset);
-    if (item->Size > 0) copy->CopyFrom(*data_, item->Size, kCopyBufferSize);
-    copy->SetPosition(0);
-    stream = std::move(copy);
+    // Copied straight from the payload's memory at the entry's offset: no
+    // shared position is involved, so concurrent extractions cannot disturb
+    // each other.
+    const uint8_t* first = payload_ + item->Offset;
+    stream = std::make_unique<kwz::TMemoryStream>(std::vector<uint8_t>(first, first + item->Size));
     return true;
 }

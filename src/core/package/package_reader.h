@@ -41,7 +41,8 @@ constexpr uint64_t kLzmaExpansionSlack = 16;  // bytes the decoder holds before 
 // points outside the payload; ESetupPackageReadError for a wrong magic, size
 // or checksum (damaged or short LZMA data end up here); "LZMA Error (%d)" when
 // the decoder fails otherwise. A constructor that raises leaves nothing behind.
-// Extract moves the payload's position: one reader is not for two threads.
+// Contains and Extract only read the payload's memory (they never move the
+// position of Data()), so several threads may ask for files at once.
 class TSetupPackageReader : public TCustomSetupPackage {
 public:
     // Reads a package from the stream's position; the stream stays the
@@ -66,9 +67,12 @@ public:
     // When an entry of that name exists, hands over a new memory stream with a
     // copy of its bytes, positioned at 0, and returns true; otherwise returns
     // false and leaves stream alone.
-    bool Extract(std::wstring_view fileName, std::unique_ptr<kwz::TMemoryStream>& stream);
+    bool Extract(std::wstring_view fileName, std::unique_ptr<kwz::TMemoryStream>& stream) const;
 
 private:
     void Open(kwz::TStream& stream, uint32_t seed, uint64_t maxPayload);
     void ReadFileTable();
+
+    // The decoded payload's bytes, owned by data_.
+    const uint8_t* payload_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "lib/win/file_utils.h"
+#include "lib/win/os_error.h"
 
 namespace kwz {
 
@@ -23,10 +24,17 @@ std::wstring GetProgramFilesX86Folder() {
 }
 
 std::wstring GetTempFolder() {
-    wchar_t path[MAX_PATH + 1] = {};
-    DWORD n = GetTempPathW(MAX_PATH + 1, path);
-    if (n == 0 || n > MAX_PATH) return std::wstring();
-    return IncludeTrailingBackslash(path);
+    std::wstring path(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const DWORD n = GetTempPathW(static_cast<DWORD>(path.size()), path.data());
+        if (n == 0) RaiseLastOSError();
+        // A longer path returns the size it needs, terminator included.
+        if (n < path.size()) {
+            path.resize(n);
+            return IncludeTrailingBackslash(path);
+        }
+        path.assign(n, L'\0');
+    }
 }
 
 }  // namespace kwz

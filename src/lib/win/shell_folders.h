@@ -18,7 +18,8 @@ std::wstring GetSpecialFolder(int csidl);
 // The 32-bit program files folder: CSIDL_PROGRAM_FILESX86, else the 64-bit
 // folder's name followed by " (x86)".
 std::wstring GetProgramFilesX86Folder();
-// The system's temporary folder with a trailing backslash.
+// The system's temporary folder with a trailing backslash; raises EOSError
+// with the system's error when the system cannot tell it.
 std::wstring GetTempFolder();
 
 }  // namespace kwz
