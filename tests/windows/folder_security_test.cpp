@@ -45,6 +45,11 @@ TEST(FolderSecurity, WhoMayChangeAFolder) {
         {L"O:BAD:P(A;OICIIO;FA;;;BU)(A;;FA;;;BA)", false},
         // Owned by an ordinary account: it may rewrite the access list.
         {L"O:S-1-5-21-1-2-3-1001D:P(A;;FA;;;BA)", true},
+        // One ordinary account may change it (an administrator's own
+        // unelevated programs run as that account).
+        {L"O:BAD:P(A;;FA;;;BA)(A;;FA;;;S-1-5-21-1-2-3-1001)", true},
+        // A right denied to one group leaves the others' grants.
+        {L"O:BAD:(D;;0xd0046;;;BU)(A;;FA;;;AU)", true},
     };
     for (const Case& c : cases) EXPECT_EQ(WritableBySddl(c.sddl), c.writable) << kwz::WideToUtf8(c.sddl);
 }

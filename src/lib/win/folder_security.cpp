@@ -31,39 +31,24 @@ TSid SidFromString(const wchar_t* text) {
     return copy;
 }
 
-// The account this process runs as.
-TSid ProcessUserSid() {
-    HANDLE handle = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &handle)) return {};
-    std::unique_ptr<void, decltype(&CloseHandle)> token(handle, &CloseHandle);
-    alignas(TOKEN_USER) std::array<uint8_t, sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE> buffer{};
-    DWORD size = 0;
-    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size))
-        return {};
-    PSID sid = reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid;
-    const auto* bytes = static_cast<const uint8_t*>(sid);
-    return TSid(bytes, bytes + GetLengthSid(sid));
-}
-
 bool IsOneOf(PSID sid, const std::vector<TSid>& sids) {
     for (const TSid& candidate : sids)
         if (!candidate.empty() && EqualSid(sid, const_cast<uint8_t*>(candidate.data()))) return true;
     return false;
 }
 
-bool IsTrustedOwner(PSID owner) {
+// Accounts that only administrators control. Every other account, the one
+// running this program included, also acts without administrator rights
+// (an administrator's own programs run unelevated), so a right it holds is a
+// right of a non-administrator.
+const std::vector<TSid>& TrustedSids() {
     static const std::vector<TSid> trusted = {
         WellKnownSid(WinBuiltinAdministratorsSid), WellKnownSid(WinLocalSystemSid),
-        SidFromString(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"),  // installer service
-        ProcessUserSid()};
-    return owner != nullptr && IsOneOf(owner, trusted);
+        SidFromString(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464")};  // installer service
+    return trusted;
 }
 
-const std::vector<TSid>& UserGroups() {
-    static const std::vector<TSid> groups = {WellKnownSid(WinWorldSid), WellKnownSid(WinAuthenticatedUserSid),
-                                             WellKnownSid(WinBuiltinUsersSid), WellKnownSid(WinInteractiveSid)};
-    return groups;
-}
+bool IsTrusted(PSID sid) { return sid != nullptr && IsOneOf(sid, TrustedSids()); }
 
 // Rights that let someone replace what the folder holds.
 constexpr ACCESS_MASK kChangeRights = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_DELETE_CHILD | DELETE |
@@ -75,8 +60,11 @@ ACCESS_MASK MappedMask(ACCESS_MASK mask) {
     return mask;
 }
 
-// The rights the access list grants the user groups, read in order.
-ACCESS_MASK RightsOfUsers(PACL acl) {
+// The rights the access list grants accounts that are not trusted, read in
+// order. A right denied to everyone first is not granted later; a right
+// denied to one group still leaves every other account's grants.
+ACCESS_MASK RightsOfUntrusted(PACL acl) {
+    static const TSid everyone = WellKnownSid(WinWorldSid);
     ACCESS_MASK granted = 0;
     ACCESS_MASK denied = 0;
     for (DWORD i = 0; i < acl->AceCount; ++i) {
@@ -86,10 +74,13 @@ ACCESS_MASK RightsOfUsers(PACL acl) {
         if (header->AceFlags & INHERIT_ONLY_ACE) continue;
         if (header->AceType == ACCESS_ALLOWED_ACE_TYPE) {
             auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
-            if (IsOneOf(&ace->SidStart, UserGroups())) granted |= MappedMask(ace->Mask) & ~denied;
+            if (!IsTrusted(&ace->SidStart)) granted |= MappedMask(ace->Mask) & ~denied;
         } else if (header->AceType == ACCESS_DENIED_ACE_TYPE) {
             auto* ace = static_cast<ACCESS_DENIED_ACE*>(entry);
-            if (IsOneOf(&ace->SidStart, UserGroups())) denied |= MappedMask(ace->Mask) & ~granted;
+            if (!everyone.empty() && EqualSid(&ace->SidStart, const_cast<uint8_t*>(everyone.data()))) denied |= MappedMask(ace->Mask) & ~granted;
+        } else {
+            // Object and callback entries: judged as grants, to be safe.
+            granted |= kChangeRights & ~denied;
         }
     }
     return granted;
@@ -101,13 +92,13 @@ bool IsSecurityDescriptorWritableByUsers(PSECURITY_DESCRIPTOR descriptor) {
     PSID owner = nullptr;
     BOOL ownerDefaulted = FALSE;
     if (!GetSecurityDescriptorOwner(descriptor, &owner, &ownerDefaulted)) return true;
-    if (!IsTrustedOwner(owner)) return true;
+    if (!IsTrusted(owner)) return true;
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
     PACL acl = nullptr;
     if (!GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted)) return true;
     if (!present || acl == nullptr) return true;  // no access list: everyone may do everything
-    return (RightsOfUsers(acl) & kChangeRights) != 0;
+    return (RightsOfUntrusted(acl) & kChangeRights) != 0;
 }
 
 bool IsFolderWritableByUsers(const std::wstring& folder) {
