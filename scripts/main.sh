@@ -26,6 +26,8 @@ run() {
 }
 
 run /AUTO /UPDATE
+run '/AUTO=C:\Windows'
+run '/AUTO=C:\Program' 'Files\YAVO' /SILENT
 run "/AUTO=$dest" /SILENT
 
 echo "=== Files in $dest"
