@@ -90,9 +90,11 @@ TEST_F(UninstallerTest, RunsFromAPrivateCopyAndReportsItsExitCode) {
     EXPECT_TRUE(silent.boxes.empty()) << e2e::BoxTexts(silent);
     ExpectCopiesDeletedAtRestart(TPendingRenames::Entries(), before);
 
-    // With a window the copy says why, from its private folder.
+    // With a window the copy says why, from its private folder: it was given
+    // the real installation folder before the PATH of the original arguments
+    // (else it would say "Cannot Start the Uninstaller").
     before = TPendingRenames::Entries().size();
-    TestProcess first(Uninstaller(), L"/AUTO");
+    TestProcess first(Uninstaller(), L"/AUTO /PATH=C:\\nope");
     auto box = WaitForMessageBox(0, 30000);
     ASSERT_TRUE(box);
     EXPECT_EQ(kwz::WideToUtf8(box->Text),
