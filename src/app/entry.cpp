@@ -4,10 +4,12 @@
 
 #include <memory>
 
+#include "core/elevation.h"
 #include "core/file_deletion.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/spawn_service.h"
+#include "core/uninstaller_relaunch.h"
 #include "lib/command_line.h"
 #include "lib/strings.h"
 #include "lib/win/error_output.h"
@@ -24,6 +26,7 @@ namespace {
 // installer. The installer goes first (stopping and waiting for a worker
 // thread it may own), then the lock.
 struct TProcessObjects {
+    std::unique_ptr<TUninstallerHandOver> HandOver;
     std::unique_ptr<kwz::TNamedMutex> RunLock;
     std::unique_ptr<TInstaller> Installer;
 };
@@ -75,6 +78,8 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
     // Nothing is left from an earlier run in this process.
     ProcessObjects().Installer.reset();
     ProcessObjects().RunLock.reset();
+    ProcessObjects().HandOver.reset();
+    TInstallerSpawnService::Finalize();
     if (!ProductInfoClass) throw EInstallerGeneralError(L"ProductInfoClass is nil");
 
     if (env.IsVistaOrLater()) {
@@ -96,11 +101,15 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
         std::wstring path;
         if (kwz::GetSwitchValue(args, L"PATH", path) && !path.empty() && kwz::DirectoryExists(path)) {
             installer.SetDestPath(path);
+            // The first process waits for this copy; it is ended with the
+            // run's exit code when the run is over.
+            std::wstring firstProcess;
+            if (kwz::GetSwitchValue(args, L"HANDOVER", firstProcess))
+                ProcessObjects().HandOver = TUninstallerHandOver::Take(firstProcess, installer.DestPath());
         } else if (SameFolder(kwz::GetTempFolder(), env.ExecutableFolder())) {
             throw EInstallerMysteryError(L"Cannot Start the Uninstaller");
         } else {
-            env.RelaunchUninstaller(args, env.ExecutableFolder());
-            return ExitCode::Success;
+            return env.RelaunchUninstaller(args, env.ExecutableFolder());
         }
     }
 
@@ -162,41 +171,28 @@ std::wstring AlreadyRunningMessage(const std::wstring& productName) {
 int RunSetup(const std::wstring& args, const TEntryEnvironment& env) {
     TRunState run;
     run.Silent = SilentBySwitches(args, env.ExecutableName && IsUninstallerName(env.ExecutableName()));
+    int code = ExitCode::Failure;
     try {
-        return RunSteps(args, env, run);
+        code = RunSteps(args, env, run);
     } catch (const EInstallerCancelled&) {
-        return ExitCode::UserCancelled;
+        code = ExitCode::UserCancelled;
     } catch (const kwz::Exception& e) {
-        return Fail(e.Message(), env, run);
+        code = Fail(e.Message(), env, run);
     } catch (const std::exception& e) {
-        return Fail(kwz::Utf8ToWide(e.what()), env, run);
+        code = Fail(kwz::Utf8ToWide(e.what()), env, run);
     }
+    // The uninstaller's copy hands its result to the waiting first process.
+    if (ProcessObjects().HandOver) ProcessObjects().HandOver->Release(code);
+    return code;
 }
 
 TEntryEnvironment TEntryEnvironment::System() {
     TEntryEnvironment env;
     env.IsVistaOrLater = [] { return kwz::IsWindowsVistaOrLater(); };
     env.IsUserAdmin = [] { return kwz::IsUserAdmin(); };
-    env.RelaunchElevated = nullptr;  // started without rights: refused below
+    env.RelaunchElevated = [](const std::wstring& args) { return ::RelaunchElevated(args); };
     env.RelaunchUninstaller = [](const std::wstring& args, const std::wstring& installFolder) {
-        // Run the uninstaller from a copy, so that the installation folder
-        // (and the uninstaller itself) can be removed.
-        std::wstring temp = kwz::GetTempFolder();
-        std::wstring exe = kwz::ExecutablePath();
-        std::wstring name = kwz::ExtractFileName(exe);
-        std::wstring copy = temp + name;
-        if (!CopyFileW(exe.c_str(), copy.c_str(), FALSE)) throw EInstallerMysteryError(L"Cannot Start the Uninstaller");
-        std::wstring dat = exe.substr(0, exe.size() - 4) + L".dat";
-        std::wstring datCopy = copy.substr(0, copy.size() - 4) + L".dat";
-        CopyFileW(dat.c_str(), datCopy.c_str(), FALSE);
-        std::wstring line = L"\"" + copy + L"\" " + args + L" /PATH=\"" + installFolder + L"\"";
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi{};
-        if (!CreateProcessW(copy.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, temp.c_str(), &si, &pi))
-            throw EInstallerMysteryError(L"Cannot Start the Uninstaller");
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+        return RelaunchFromTemp(kwz::ExecutablePath(), installFolder, args);
     };
     env.ExecutableFolder = [] { return kwz::ExtractFilePath(kwz::ExecutablePath()); };
     env.ExecutableName = [] { return kwz::ExtractFileName(kwz::ExecutablePath()); };

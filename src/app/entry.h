@@ -10,8 +10,9 @@ struct TEntryEnvironment {
     std::function<bool()> IsUserAdmin;
     // Starts the elevated copy and waits for it; returns its exit code.
     std::function<int(const std::wstring& args)> RelaunchElevated;
-    // Copies the uninstaller to the temporary folder and starts the copy there.
-    std::function<void(const std::wstring& args, const std::wstring& destPath)> RelaunchUninstaller;
+    // Copies the uninstaller to a private temporary folder, starts the copy
+    // there and waits for it; returns its exit code.
+    std::function<int(const std::wstring& args, const std::wstring& installFolder)> RelaunchUninstaller;
     // The folder of the running executable, with a trailing backslash.
     std::function<std::wstring()> ExecutableFolder;
     // The file name of the running executable (decides, before the packages

@@ -177,7 +177,7 @@ void TInstaller::RunPostInstallActions() {
         if (!Options.ReadBool(L"Actions", name, byDefault)) continue;
         // Only the variables are replaced: the command may be a URL or carry
         // switches and quotes, which cleaning it as a path would destroy.
-        TInstallerSpawnService::Launch(resources_->ExpandText(name));
+        TInstallerSpawnService::Spawn(resources_->ExpandText(name));
     }
 }
 

@@ -2,21 +2,119 @@
 
 #include <shellapi.h>
 
-HWND TInstallerSpawnService::window_ = nullptr;
+#include "lib/exceptions.h"
+#include "lib/win/os_error.h"
+#include "lib/win/system_info.h"
+#include "lib/win/window_handle.h"
+
 std::function<void(const std::wstring&)> TInstallerSpawnService::LaunchOverride;
+std::function<void(const std::wstring&, const std::wstring&)> TInstallerSpawnService::ShellOpenOverride;
 
-void TInstallerSpawnService::Initialize(HWND window) { window_ = window; }
+namespace {
 
-void TInstallerSpawnService::Launch(const std::wstring& commandLine) {
+const wchar_t kWindowClass[] = L"TInstallerSpawnService";
+
+// The service's process-wide state; an own window is destroyed with it at
+// shutdown.
+struct TSpawnState {
+    kwz::TWindowHandle OwnWindow;
+    HWND Window = nullptr;
+    UINT Token = 0;
+};
+
+TSpawnState& State() {
+    static TSpawnState state;
+    return state;
+}
+
+// Opens file with the shell: verb "open", no working directory, SW_SHOW. The
+// result is not reported.
+void ShellOpen(const std::wstring& file, const std::wstring& parameters) {
+    if (TInstallerSpawnService::ShellOpenOverride) {
+        TInstallerSpawnService::ShellOpenOverride(file, parameters);
+        return;
+    }
+    ShellExecuteW(nullptr, L"open", file.c_str(), parameters.empty() ? nullptr : parameters.c_str(), nullptr,
+                  SW_SHOW);
+}
+
+void RegisterWindowClass(WNDPROC procedure) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kWindowClass;
+    if (!RegisterClassW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) kwz::RaiseLastOSError();
+}
+
+}  // namespace
+
+void TInstallerSpawnService::Initialize(HWND window) {
+    TSpawnState& state = State();
+    if (state.Window) throw kwz::Exception(L"SpawnService is already initialized");
+    UINT token = RegisterWindowMessageW(L"SpawnToken");
+    if (token == 0) kwz::RaiseLastOSError();
+    if (window) {
+        state.Window = window;
+    } else {
+        RegisterWindowClass(WindowProc);
+        HWND own = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+        if (!own) kwz::RaiseLastOSError();
+        state.OwnWindow = kwz::TWindowHandle(own);
+        state.Window = own;
+    }
+    state.Token = token;
+}
+
+void TInstallerSpawnService::Finalize() {
+    TSpawnState& state = State();
+    state.OwnWindow.Reset();
+    state.Window = nullptr;
+}
+
+HWND TInstallerSpawnService::Window() { return State().Window; }
+
+bool TInstallerSpawnService::OwnsWindow() { return static_cast<bool>(State().OwnWindow); }
+
+UINT TInstallerSpawnService::Token() { return State().Token; }
+
+void TInstallerSpawnService::Spawn(const std::wstring& commandLine) {
     if (LaunchOverride) {
         LaunchOverride(commandLine);
         return;
     }
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-    info.lpVerb = L"open";
-    info.lpFile = commandLine.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    ShellExecuteExW(&info);
+    TSpawnState& state = State();
+    if (!state.Window || state.OwnWindow) {
+        // The shell starts the program in the user's own session, with the
+        // user's rights, even when this process is elevated.
+        if (kwz::IsWindowsVistaOrLater())
+            ShellOpen(L"explorer.exe", commandLine);
+        else
+            ShellOpen(commandLine, std::wstring());
+        return;
+    }
+    COPYDATASTRUCT request{};
+    request.dwData = state.Token;
+    request.cbData = static_cast<DWORD>(commandLine.size() * sizeof(wchar_t));
+    request.lpData = const_cast<wchar_t*>(commandLine.data());
+    // A window whose process has ended loses the request without notice.
+    SendMessageW(state.Window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request));
+}
+
+LRESULT CALLBACK TInstallerSpawnService::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        const auto* request = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (request && request->dwData == State().Token) {
+            try {
+                std::wstring commandLine;
+                if (request->cbData >= 2 && request->lpData)
+                    commandLine.assign(static_cast<const wchar_t*>(request->lpData), request->cbData / 2);
+                ShellOpen(commandLine, std::wstring());
+            } catch (...) {
+                // A launch request that cannot be carried out is lost; nothing
+                // may unwind into the system.
+            }
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -1,4 +1,7 @@
-// Starts programs after the installation.
+// Starts programs in the user's context. An elevated copy sends each launch
+// request to a window of the waiting, non-elevated first process, which opens
+// the program with the user's rights; a process without such a window asks
+// the shell ("explorer.exe") to open it in the user's session.
 #pragma once
 
 #include <windows.h>
@@ -8,15 +11,29 @@
 
 class TInstallerSpawnService {
 public:
-    // The window of the waiting first process that launches programs in the
-    // user's context; null when this process was not started elevated by it.
+    // With a window (from "SKIPUAC"): launch requests go to it. With null:
+    // this process creates its own hidden message-only window that carries
+    // out the requests sent to it. A second call raises "SpawnService is
+    // already initialized".
     static void Initialize(HWND window);
-    // Starts (opens) the command line; the result is not reported.
-    static void Launch(const std::wstring& commandLine);
+    // Launches the command line in the user's context; the result is not
+    // reported.
+    static void Spawn(const std::wstring& commandLine);
+    // Destroys the service's own window (a window received from another
+    // process is left alone) and forgets it; runs at process shutdown.
+    static void Finalize();
 
-    // Replaces Launch; tests observe launches through it.
+    static HWND Window();
+    static bool OwnsWindow();
+    // The registered message "SpawnToken": the tag of launch requests.
+    static UINT Token();
+
+    // Replaces Spawn; tests observe launches through it.
     static std::function<void(const std::wstring&)> LaunchOverride;
+    // Replaces the shell's "open" (file, parameters); tests observe what
+    // reaches the shell through it.
+    static std::function<void(const std::wstring& file, const std::wstring& parameters)> ShellOpenOverride;
 
 private:
-    static HWND window_;
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };

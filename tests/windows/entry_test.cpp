@@ -5,10 +5,14 @@
 
 #include "core/installer.h"
 #include "core/installer_action.h"
+#include "core/elevation.h"
 #include "core/installer_resources.h"
+#include "core/spawn_service.h"
 #include "core/package/package_reader.h"
 #include "lib/strings.h"
+#include "lib/win/file_utils.h"
 #include "lib/win/named_mutex.h"
+#include "lib/win/process.h"
 #include "lib/win/shell_folders.h"
 #include "test_product.h"
 
@@ -59,9 +63,10 @@ protected:
         env_.IsVistaOrLater = [] { return true; };
         env_.IsUserAdmin = [this] { return admin_; };
         env_.RelaunchElevated = [this](const std::wstring&) { ++rec_.elevations; return 0; };
-        env_.RelaunchUninstaller = [this](const std::wstring&, const std::wstring& dest) {
+        env_.RelaunchUninstaller = [this](const std::wstring&, const std::wstring& dest) -> int {
             ++rec_.uninstallerRelaunches;
             rec_.relaunchDest = dest;
+            return relaunchCode_;
         };
         env_.ExecutableFolder = [this] { return exeFolder_; };
         env_.ExecutableName = [this] { return exeName_; };
@@ -70,12 +75,18 @@ protected:
         env_.RunMainForm = [this] { ++rec_.forms; return cancel_; };
     }
 
+    void TearDown() override {
+        TInstallerSpawnService::Finalize();
+        TInstallerSpawnService::ShellOpenOverride = nullptr;
+    }
+
     std::string LastError() const { return rec_.errors.empty() ? "" : kwz::WideToUtf8(rec_.errors.back()); }
 
     TEntryEnvironment env_;
     Recorder rec_;
     bool admin_ = true;
     bool cancel_ = false;
+    int relaunchCode_ = 0;
     std::wstring exeFolder_ = L"C:\\Apps\\YAVO\\";
     std::wstring exeName_ = L"YAVO-Setup.exe";
 };
@@ -131,7 +142,9 @@ TEST_F(EntryTest, EveryRunInOneProcessHasItsOwnInstaller) {
 
 TEST_F(EntryTest, UninstallerRelaunchesFromTheTemporaryFolder) {
     uninstallData = true;
-    EXPECT_EQ(RunSetup(L"", env_), 0);
+    // The first process ends with the copy's exit code.
+    relaunchCode_ = 3010;
+    EXPECT_EQ(RunSetup(L"", env_), 3010);
     EXPECT_EQ(rec_.uninstallerRelaunches, 1);
     EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchDest), "C:\\Apps\\YAVO\\");
     EXPECT_EQ(rec_.forms, 0);
@@ -227,6 +240,139 @@ TEST_F(EntryTest, OneRunAtATime) {
     EXPECT_EQ(rec_.forms, 1);
     EXPECT_FALSE(kwz::TNamedMutex::TryCreate(RunLockName(L"YAVO Entry Test")));
     EXPECT_EQ(kwz::WideToUtf8(RunLockName(L"A\\B")), "Global\\A_B Setup is running");
+}
+
+// A process that ends with the given exit code, standing in for the elevated
+// copy.
+kwz::TKernelHandle ProcessEndingWith(int code) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    std::wstring line = L"cmd.exe /c exit " + std::to_wstring(code);
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &info))
+        return kwz::TKernelHandle();
+    CloseHandle(info.hThread);
+    return kwz::TKernelHandle(info.hProcess);
+}
+
+// Without rights the program starts itself elevated with its spawn window and
+// its arguments, and ends with the copy's exit code; a refused prompt ends
+// it silently with 1602, another failure is the system's error.
+TEST_F(EntryTest, ElevatedRelaunch) {
+    admin_ = false;
+    std::vector<kwz::TShellStart> starts;
+    DWORD failure = ERROR_SUCCESS;
+    env_.RelaunchElevated = [&](const std::wstring& args) {
+        return RelaunchElevated(args, [&](const kwz::TShellStart& start, DWORD& error) {
+            starts.push_back(start);
+            error = failure;
+            return failure == ERROR_SUCCESS ? ProcessEndingWith(3010) : kwz::TKernelHandle();
+        });
+    };
+    EXPECT_EQ(RunSetup(L"/AUTO=C:\\Apps\\X /SILENT", env_), 3010);
+    ASSERT_EQ(starts.size(), 1u);
+    const kwz::TShellStart& start = starts[0];
+    EXPECT_EQ(kwz::WideToUtf8(start.Verb), "runas");
+    EXPECT_EQ(kwz::WideToUtf8(start.File), kwz::WideToUtf8(kwz::ExecutablePath()));
+    ASSERT_TRUE(TInstallerSpawnService::OwnsWindow());
+    EXPECT_EQ(kwz::WideToUtf8(start.Parameters),
+              "/SKIPUAC=" + kwz::WideToUtf8(kwz::WindowHandleText(TInstallerSpawnService::Window())) +
+                  " /AUTO=C:\\Apps\\X /SILENT");
+    EXPECT_EQ(start.Mask | SEE_MASK_NOCLOSEPROCESS, 0x800540u);
+    EXPECT_EQ(start.Show, SW_SHOWNORMAL);
+    EXPECT_EQ(start.Directory.back(), L'\\');
+    EXPECT_TRUE(rec_.errors.empty());
+    EXPECT_EQ(rec_.forms, 0);
+
+    failure = ERROR_CANCELLED;
+    EXPECT_EQ(RunSetup(L"/AUTO", env_), 1602);
+    EXPECT_TRUE(rec_.errors.empty());
+
+    failure = ERROR_ACCESS_DENIED;
+    EXPECT_EQ(RunSetup(L"/AUTO", env_), 1603);
+    EXPECT_EQ(LastError().rfind("System Error.  Code: 5.\r\n", 0), 0u) << LastError();
+    EXPECT_EQ(RunSetup(L"/AUTO /SILENT", env_), 1603);
+    EXPECT_EQ(rec_.errors.size(), 1u);
+    EXPECT_EQ(rec_.silentErrors.size(), 1u);
+}
+
+struct CopyDataReceiver {
+    static std::vector<std::pair<ULONG_PTR, std::wstring>> received;
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_COPYDATA) {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            received.emplace_back(data->dwData,
+                                  std::wstring(static_cast<const wchar_t*>(data->lpData), data->cbData / 2));
+            return TRUE;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+};
+std::vector<std::pair<ULONG_PTR, std::wstring>> CopyDataReceiver::received;
+
+// The spawn window named by SKIPUAC: a number is another process's window
+// that carries out the launches; no value or a non-number gives this process
+// a window of its own, and its launches go through "explorer.exe".
+TEST_F(EntryTest, SpawnWindowFromTheCommandLine) {
+    std::vector<std::wstring> opened;
+    TInstallerSpawnService::ShellOpenOverride = [&](const std::wstring& file, const std::wstring& parameters) {
+        opened.push_back(file + L"|" + parameters);
+    };
+    for (const wchar_t* args : {L"/SKIPUAC /AUTO=C:\\Apps\\X /SILENT", L"/SKIPUAC=12ab /AUTO=C:\\Apps\\X /SILENT"}) {
+        SCOPED_TRACE(kwz::WideToUtf8(args));
+        EXPECT_EQ(RunSetup(args, env_), 0);
+        ASSERT_TRUE(TInstallerSpawnService::OwnsWindow());
+        const HWND own = TInstallerSpawnService::Window();
+        opened.clear();
+        TInstallerSpawnService::Spawn(L"C:\\Apps\\X\\YAVO.exe /a");
+        EXPECT_EQ(opened, std::vector<std::wstring>{L"explorer.exe|C:\\Apps\\X\\YAVO.exe /a"});
+
+        // Its window carries out requests tagged with the token, and only those.
+        opened.clear();
+        const std::wstring line = L"C:\\Apps\\X\\Readme.txt";
+        COPYDATASTRUCT request{TInstallerSpawnService::Token(), static_cast<DWORD>(line.size() * 2),
+                               const_cast<wchar_t*>(line.data())};
+        SendMessageW(own, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request));
+        request.dwData = TInstallerSpawnService::Token() + 1;
+        SendMessageW(own, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request));
+        EXPECT_EQ(opened, std::vector<std::wstring>{L"C:\\Apps\\X\\Readme.txt|"});
+
+        try {
+            TInstallerSpawnService::Initialize(nullptr);
+            ADD_FAILURE() << "initialized twice";
+        } catch (const kwz::Exception& e) {
+            EXPECT_EQ(kwz::WideToUtf8(e.Message()), "SpawnService is already initialized");
+        }
+        TInstallerSpawnService::Finalize();
+        EXPECT_FALSE(IsWindow(own));
+    }
+    EXPECT_NE(RegisterWindowMessageW(L"SpawnToken"), 0u);
+    EXPECT_EQ(TInstallerSpawnService::Token(), RegisterWindowMessageW(L"SpawnToken"));
+
+    // A user process's window: each launch is sent to it as one request.
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = CopyDataReceiver::Proc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"EntryTestReceiver";
+    RegisterClassW(&windowClass);
+    HWND receiver = CreateWindowExW(0, L"EntryTestReceiver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(receiver, nullptr);
+    opened.clear();
+    CopyDataReceiver::received.clear();
+    EXPECT_EQ(RunSetup(L"/SKIPUAC=" + kwz::WindowHandleText(receiver) + L" /AUTO=C:\\Apps\\X /SILENT", env_), 0);
+    EXPECT_FALSE(TInstallerSpawnService::OwnsWindow());
+    EXPECT_EQ(TInstallerSpawnService::Window(), receiver);
+    TInstallerSpawnService::Spawn(L"C:\\Apps\\X\\YAVO.exe");
+    ASSERT_EQ(CopyDataReceiver::received.size(), 1u);
+    EXPECT_EQ(CopyDataReceiver::received[0].first, TInstallerSpawnService::Token());
+    EXPECT_EQ(kwz::WideToUtf8(CopyDataReceiver::received[0].second), "C:\\Apps\\X\\YAVO.exe");
+    EXPECT_TRUE(opened.empty());
+    // A window received from another process is never destroyed here.
+    TInstallerSpawnService::Finalize();
+    EXPECT_TRUE(IsWindow(receiver));
+    DestroyWindow(receiver);
 }
 
 }  // namespace

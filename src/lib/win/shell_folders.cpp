@@ -1,7 +1,13 @@
+// rand_s: random numbers from the system, declared only with this macro.
+#define _CRT_RAND_S
+
 #include "lib/win/shell_folders.h"
 
 #include <windows.h>
 #include <shlobj.h>
+#include <stdlib.h>
+
+#include <cstdio>
 
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
@@ -34,6 +40,25 @@ std::wstring GetTempFolder() {
             return IncludeTrailingBackslash(path);
         }
         path.assign(n, L'\0');
+    }
+}
+
+std::wstring CreateUniqueTempFolder(const std::wstring& prefix) {
+    const std::wstring temp = GetTempFolder();
+    for (int attempt = 0;; ++attempt) {
+        std::wstring name = prefix;
+        for (int half = 0; half < 2; ++half) {
+            unsigned int random = 0;
+            if (rand_s(&random) != 0) RaiseOSError(ERROR_GEN_FAILURE);
+            wchar_t digits[9];
+            swprintf(digits, 9, L"%08X", random);
+            name += digits;
+        }
+        const std::wstring folder = temp + name;
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder + L"\\";
+        const DWORD error = GetLastError();
+        // Someone else's folder of that name is never used.
+        if (error != ERROR_ALREADY_EXISTS || attempt == 15) RaiseOSError(error, folder);
     }
 }
 

@@ -21,5 +21,9 @@ std::wstring GetProgramFilesX86Folder();
 // The system's temporary folder with a trailing backslash; raises EOSError
 // with the system's error when the system cannot tell it.
 std::wstring GetTempFolder();
+// Creates a new folder with an unpredictable name (prefix and 16 random hex
+// digits) inside the temporary folder and returns it with a trailing
+// backslash; a name that exists already is never reused. Raises EOSError.
+std::wstring CreateUniqueTempFolder(const std::wstring& prefix);
 
 }  // namespace kwz

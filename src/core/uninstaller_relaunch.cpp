@@ -1,0 +1,120 @@
+#include "core/uninstaller_relaunch.h"
+
+#include "core/file_deletion.h"
+#include "lib/path_parts.h"
+#include "lib/strings.h"
+#include "lib/win/file_utils.h"
+#include "lib/win/os_error.h"
+#include "lib/win/shell_folders.h"
+
+namespace {
+
+// Deletes a file or an empty folder at the next restart. The temporary copies
+// are not part of the installation: their schedule asks for no restart.
+void DeleteAtRestart(const std::wstring& path) {
+    MoveFileExW(kwz::ExcludeTrailingBackslash(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+// Schedules the private folder for deletion when the relaunch is over, so
+// that the schedule follows those of the files in it.
+class TFolderDeletionAtRestart {
+public:
+    explicit TFolderDeletionAtRestart(std::wstring folder) : folder_(std::move(folder)) {}
+    ~TFolderDeletionAtRestart() { DeleteAtRestart(folder_); }
+    TFolderDeletionAtRestart(const TFolderDeletionAtRestart&) = delete;
+    TFolderDeletionAtRestart& operator=(const TFolderDeletionAtRestart&) = delete;
+
+private:
+    std::wstring folder_;
+};
+
+// The path with its extension (after the last dot of the name) replaced.
+std::wstring ChangeExtension(const std::wstring& path, const std::wstring& extension) {
+    const size_t name = path.find_last_of(L"\\/:");
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || (name != std::wstring::npos && dot < name)) return path + extension;
+    return path.substr(0, dot) + extension;
+}
+
+std::wstring ProcessImagePath(HANDLE process) {
+    std::wstring path(32768, L'\0');
+    DWORD size = static_cast<DWORD>(path.size());
+    if (!QueryFullProcessImageNameW(process, 0, path.data(), &size)) return std::wstring();
+    path.resize(size);
+    return path;
+}
+
+}  // namespace
+
+std::wstring CopyToTemp(const std::wstring& source, const std::wstring& folder) {
+    const std::wstring target = folder + kwz::ExtractFileName(source);
+    if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) kwz::RaiseLastOSError(source + L" -> " + target);
+    DeleteAtRestart(target);
+    return target;
+}
+
+std::wstring TempCopyArguments(const std::wstring& installFolder, DWORD firstProcessId, const std::wstring& args) {
+    std::wstring line = L"/PATH=\"" + kwz::IncludeTrailingBackslash(installFolder) + L"\" /HANDOVER=" +
+                        std::to_wstring(firstProcessId);
+    if (!args.empty()) line += L" " + args;
+    return line;
+}
+
+int RelaunchFromTemp(const std::wstring& exePath, const std::wstring& installFolder, const std::wstring& args) {
+    const std::wstring folder = kwz::CreateUniqueTempFolder(L"YAVO-");
+    std::wstring copy;
+    {
+        TFolderDeletionAtRestart folderDeletion(folder);
+        copy = CopyToTemp(exePath, folder);
+        CopyToTemp(ChangeExtension(exePath, L".dat"), folder);
+    }
+    // This process holds no folder of the installation while it waits.
+    SetCurrentDirectoryW(folder.c_str());
+
+    kwz::TShellStart start;
+    start.Verb = L"open";
+    start.File = copy;
+    start.Parameters = TempCopyArguments(installFolder, GetCurrentProcessId(), args);
+    start.Directory = folder;
+    start.Show = SW_SHOW;
+    start.Mask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    DWORD error = ERROR_SUCCESS;
+    kwz::TKernelHandle process = kwz::ShellStartProcess(start, error);
+    if (error != ERROR_SUCCESS) kwz::RaiseOSError(error, copy);
+    if (!process) kwz::RaiseOSError(ERROR_GEN_FAILURE, copy);
+    return static_cast<int>(kwz::WaitForExitCode(process.Get()));
+}
+
+std::unique_ptr<TUninstallerHandOver> TUninstallerHandOver::Take(const std::wstring& processId,
+                                                                 const std::wstring& installFolder) {
+    DWORD id = 0;
+    if (processId.empty() || processId.size() > 10) return nullptr;
+    for (wchar_t c : processId) {
+        if (c < L'0' || c > L'9') return nullptr;
+        id = id * 10 + static_cast<DWORD>(c - L'0');
+    }
+    kwz::TKernelHandle process(
+        OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    if (!process) return nullptr;
+    // Only the uninstaller of this installation is ever ended.
+    const std::wstring expected = kwz::IncludeTrailingBackslash(installFolder) + L"Uninstall.exe";
+    if (!kwz::SameText(ProcessImagePath(process.Get()), expected)) return nullptr;
+    return std::unique_ptr<TUninstallerHandOver>(new TUninstallerHandOver(std::move(process)));
+}
+
+void TUninstallerHandOver::DeleteAfterRelease(const std::wstring& path) { pending_.push_back(path); }
+
+void TUninstallerHandOver::Release(int exitCode, DWORD timeoutMs) {
+    // The first process only waits: ending it loses nothing, and its exit
+    // code becomes this run's.
+    if (TerminateProcess(process_.Get(), static_cast<UINT>(exitCode)))
+        WaitForSingleObject(process_.Get(), timeoutMs);
+    for (const std::wstring& path : pending_) {
+        if (kwz::DirectoryExists(path)) {
+            if (!RemoveDirectoryW(kwz::ExcludeTrailingBackslash(path).c_str())) DeleteAtRestart(path);
+        } else {
+            DeleteFileWithRestartFallback(path);
+        }
+    }
+    pending_.clear();
+}

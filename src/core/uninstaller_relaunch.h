@@ -1,0 +1,61 @@
+// The uninstaller runs from a copy in a private temporary folder, so that the
+// installation folder, "Uninstall.exe" and "Uninstall.dat" can be removed.
+//
+// The hand-over: the first process (started from the installation folder)
+// copies the uninstaller and its data package into a new folder of its own in
+// the temporary folder, starts the copy with "/PATH=<installation folder>
+// /HANDOVER=<its process id> <its arguments>" and waits for it, dispatching
+// sent messages, so that whoever started "Uninstall.exe" waits for the whole
+// uninstallation. The copy takes the first process at start (only when that
+// process is the uninstaller of the installation folder). When its run is
+// over it ends the first process with the run's exit code, waits (bounded)
+// until that process has let go of its executable, and then deletes what was
+// left for it: "Uninstall.exe", "Uninstall.dat" and the emptied folder.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/win/process.h"
+
+// Copies source into folder (which ends with a backslash), overwriting, and
+// schedules the copy for deletion at the next restart; returns the copy's
+// path. A failed copy raises the system's error naming both paths.
+std::wstring CopyToTemp(const std::wstring& source, const std::wstring& folder);
+
+// The arguments of the uninstaller's copy: the installation folder first (the
+// first occurrence of a switch wins), then the first process, then the
+// original arguments.
+std::wstring TempCopyArguments(const std::wstring& installFolder, DWORD firstProcessId, const std::wstring& args);
+
+// Copies the uninstaller (exePath) and its ".dat" into a new private folder of
+// the temporary folder, starts the copy there and waits for it; returns its
+// exit code. The copies and the folder are deleted at the next restart.
+int RelaunchFromTemp(const std::wstring& exePath, const std::wstring& installFolder, const std::wstring& args);
+
+// The copy's side of the hand-over.
+class TUninstallerHandOver {
+public:
+    // The first process named by the "HANDOVER" switch, when it is running
+    // "Uninstall.exe" of installFolder; null otherwise.
+    static std::unique_ptr<TUninstallerHandOver> Take(const std::wstring& processId,
+                                                      const std::wstring& installFolder);
+
+    // A file or (empty) folder to delete once the first process has ended;
+    // folders after the files in them.
+    void DeleteAfterRelease(const std::wstring& path);
+    const std::vector<std::wstring>& PendingDeletions() const { return pending_; }
+
+    // Ends the first process with exitCode, waits until it has ended (at most
+    // timeoutMs), then deletes what was left for it; a file that stays is
+    // deleted at the next restart.
+    void Release(int exitCode, DWORD timeoutMs = 10000);
+
+private:
+    explicit TUninstallerHandOver(kwz::TKernelHandle process) : process_(std::move(process)) {}
+    kwz::TKernelHandle process_;
+    std::vector<std::wstring> pending_;
+};

@@ -1,0 +1,40 @@
+#include "lib/win/process.h"
+
+#include <shellapi.h>
+
+#include <cstdint>
+
+#include "lib/win/thread.h"
+
+namespace kwz {
+
+TKernelHandle ShellStartProcess(const TShellStart& start, DWORD& error) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = start.Mask | SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = start.Verb.empty() ? nullptr : start.Verb.c_str();
+    info.lpFile = start.File.c_str();
+    info.lpParameters = start.Parameters.empty() ? nullptr : start.Parameters.c_str();
+    info.lpDirectory = start.Directory.empty() ? nullptr : start.Directory.c_str();
+    info.nShow = start.Show;
+    error = ERROR_SUCCESS;
+    if (!ShellExecuteExW(&info)) {
+        error = GetLastError();
+        if (error == ERROR_SUCCESS) error = ERROR_GEN_FAILURE;
+        return TKernelHandle();
+    }
+    return TKernelHandle(info.hProcess);
+}
+
+DWORD WaitForExitCode(HANDLE process) {
+    WaitPumpingSentMessages(process);
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process, &code)) return static_cast<DWORD>(-1);
+    return code;
+}
+
+std::wstring WindowHandleText(HWND window) {
+    return std::to_wstring(static_cast<int32_t>(reinterpret_cast<intptr_t>(window)));
+}
+
+}  // namespace kwz

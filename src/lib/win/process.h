@@ -1,0 +1,63 @@
+// Processes: owned kernel handles, starting programs through the shell and
+// waiting for them.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <utility>
+
+namespace kwz {
+
+// An owned kernel handle (process, event, ...), closed with its owner.
+class TKernelHandle {
+public:
+    TKernelHandle() = default;
+    explicit TKernelHandle(HANDLE handle) : handle_(handle) {}
+    ~TKernelHandle() { Reset(); }
+    TKernelHandle(TKernelHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    TKernelHandle& operator=(TKernelHandle&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            handle_ = std::exchange(other.handle_, nullptr);
+        }
+        return *this;
+    }
+    TKernelHandle(const TKernelHandle&) = delete;
+    TKernelHandle& operator=(const TKernelHandle&) = delete;
+
+    HANDLE Get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    void Reset() {
+        if (handle_) CloseHandle(std::exchange(handle_, nullptr));
+    }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+// What the shell is asked to start.
+struct TShellStart {
+    std::wstring Verb;
+    std::wstring File;
+    std::wstring Parameters;
+    std::wstring Directory;
+    int Show = SW_SHOWNORMAL;
+    ULONG Mask = 0;  // SEE_MASK_NOCLOSEPROCESS is always added
+};
+
+// Starts the program through the shell and returns its process handle (null
+// when the shell started no new process). On failure returns null and the
+// system's error code in error.
+TKernelHandle ShellStartProcess(const TShellStart& start, DWORD& error);
+
+// Waits for the process to end while dispatching messages sent to this
+// thread's windows; returns its exit code.
+DWORD WaitForExitCode(HANDLE process);
+
+// Sign-extends the low 32 bits of a window handle, the form in which window
+// handles travel between processes, as a decimal number.
+std::wstring WindowHandleText(HWND window);
+
+}  // namespace kwz

@@ -1,0 +1,117 @@
+// The uninstaller's relaunch from a private temporary folder: its folder, the
+// copies' deletion at restart, the copy's command line and failed copies.
+#include "core/uninstaller_relaunch.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/command_line.h"
+#include "lib/strings.h"
+#include "lib/win/file_utils.h"
+#include "lib/win/os_error.h"
+#include "lib/win/shell_folders.h"
+#include "pending_renames.h"
+#include "process_runner.h"
+#include "wine_path.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using testing_support::TPendingRenames;
+
+std::string Upper(const std::wstring& text) { return kwz::WideToUtf8(kwz::UpperCase(text)); }
+
+// The restart deletions scheduled after the first `before` entries, as paths.
+std::vector<std::string> DeletionsSince(size_t before) {
+    const std::vector<std::wstring> entries = TPendingRenames::Entries();
+    std::vector<std::string> deleted;
+    for (size_t i = before; i + 1 < entries.size(); i += 2) {
+        EXPECT_TRUE(entries[i + 1].empty());
+        deleted.push_back(Upper(entries[i].substr(4)));  // after "\??\"
+    }
+    return deleted;
+}
+
+TEST(UninstallerRelaunch, EachRunGetsANewUnpredictableFolder) {
+    const std::wstring a = kwz::CreateUniqueTempFolder(L"YAVO-");
+    const std::wstring b = kwz::CreateUniqueTempFolder(L"YAVO-");
+    EXPECT_NE(a, b);
+    for (const std::wstring& folder : {a, b}) {
+        EXPECT_TRUE(kwz::StartsText(kwz::GetTempFolder() + L"YAVO-", folder));
+        EXPECT_EQ(folder.size(), kwz::GetTempFolder().size() + 5 + 16 + 1);
+        EXPECT_TRUE(kwz::DirectoryExists(folder));
+        RemoveDirectoryW(folder.c_str());
+    }
+}
+
+// The installation folder comes first: a PATH among the original arguments
+// never overrides it.
+TEST(UninstallerRelaunch, TheCopyIsToldTheRealFolder) {
+    const std::wstring line = TempCopyArguments(L"C:\\Apps\\YAVO", 42, L"/PATH=C:\\nope /AUTO /SILENT");
+    EXPECT_EQ(kwz::WideToUtf8(line), "/PATH=\"C:\\Apps\\YAVO\\\" /HANDOVER=42 /PATH=C:\\nope /AUTO /SILENT");
+    std::wstring value;
+    ASSERT_TRUE(kwz::GetSwitchValue(line, L"PATH", value));
+    EXPECT_EQ(kwz::WideToUtf8(value), "C:\\Apps\\YAVO\\");
+    EXPECT_TRUE(kwz::HasSwitch(line, L"SILENT"));
+    EXPECT_EQ(kwz::WideToUtf8(TempCopyArguments(L"C:\\A\\", 7, L"")), "/PATH=\"C:\\A\\\" /HANDOVER=7");
+}
+
+// A missing data package stops the relaunch with the system's error naming
+// both paths; the copy already made and its folder go at the next restart.
+TEST(UninstallerRelaunch, AFailedCopyOfTheDataPackageStopsTheRelaunch) {
+    TPendingRenames keep;
+    TScratchFolder install;
+    const std::wstring exe = install.File(L"Uninstall.exe", "MZ");
+    const size_t before = TPendingRenames::Entries().size();
+    try {
+        RelaunchFromTemp(exe, install.Path(), L"/AUTO /SILENT");
+        FAIL() << "the relaunch went on without its data package";
+    } catch (const kwz::EOSError& e) {
+        EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        const std::string text = kwz::WideToUtf8(e.Message());
+        EXPECT_EQ(text.rfind("System Error.  Code: 2.", 0), 0u) << text;
+        EXPECT_NE(text.find(kwz::WideToUtf8(install.Path() + L"Uninstall.dat -> ")), std::string::npos) << text;
+        EXPECT_NE(text.find("\\Uninstall.dat"), text.rfind("\\Uninstall.dat")) << text;
+    }
+    const std::vector<std::string> deleted = DeletionsSince(before);
+    ASSERT_EQ(deleted.size(), 2u);
+    const std::string folder = deleted[1];
+    EXPECT_EQ(deleted[0], folder + "\\UNINSTALL.EXE");
+    EXPECT_EQ(folder.rfind(Upper(kwz::GetTempFolder() + L"YAVO-"), 0), 0u) << folder;
+    DeleteFileW(kwz::Utf8ToWide(deleted[0]).c_str());
+    RemoveDirectoryW(kwz::Utf8ToWide(folder).c_str());
+}
+
+// Only the uninstaller of the installation folder is ever handed over.
+TEST(UninstallerRelaunch, HandOverTakesOnlyTheFirstUninstaller) {
+    const std::wstring self = std::to_wstring(GetCurrentProcessId());
+    for (const wchar_t* value : {L"", L"x12", L"-1", L"99999999999", L"0"})
+        EXPECT_FALSE(TUninstallerHandOver::Take(value, L"C:\\Apps\\YAVO\\")) << kwz::WideToUtf8(value);
+    // This test program is running, but it is not that uninstaller.
+    EXPECT_FALSE(TUninstallerHandOver::Take(self, kwz::ExtractFilePath(kwz::ExecutablePath())));
+}
+
+// The copy's release: the first process (here the stand-in player, running
+// as "Uninstall.exe" of the installation folder) ends with the run's exit
+// code, and then the uninstaller, its data package and the emptied folder go.
+TEST(UninstallerRelaunch, ReleaseEndsTheFirstProcessWithTheRunsCodeThenDeletes) {
+    TScratchFolder scratch;
+    const std::wstring install = scratch.Path() + L"YAVO\\";
+    const std::wstring exe = install + L"Uninstall.exe";
+    scratch.File(L"YAVO\\Uninstall.dat", "data");
+    ASSERT_TRUE(CopyFileW(kwz::ExpandFileName(testing_support::WinePath(YAVO_PLAYER_EXE)).c_str(), exe.c_str(), TRUE));
+    testing_support::TestProcess first(exe, L"");
+
+    // Only that process, and only as the uninstaller of that folder.
+    EXPECT_FALSE(TUninstallerHandOver::Take(std::to_wstring(first.Pid()), scratch.Path()));
+    auto handOver = TUninstallerHandOver::Take(std::to_wstring(first.Pid()), install);
+    ASSERT_TRUE(handOver);
+    for (const wchar_t* name : {L"Uninstall.exe", L"Uninstall.dat", L""}) handOver->DeleteAfterRelease(install + name);
+    handOver->Release(3010);
+    long code = 0;
+    EXPECT_TRUE(first.HasEnded(code));
+    EXPECT_EQ(code, 3010);
+    EXPECT_FALSE(kwz::FileExists(exe));
+    EXPECT_FALSE(kwz::DirectoryExists(install));
+}
+
+}  // namespace
