@@ -176,8 +176,9 @@ void TInstaller::RunPostInstallActions() {
     for (const auto& name : resources_->ActionNames()) {
         if (!Options.ReadBool(L"Actions", name, byDefault)) continue;
         // Only the variables are replaced: the command may be a URL or carry
-        // switches and quotes, which cleaning it as a path would destroy.
-        TInstallerSpawnService::Launch(resources_->ExpandText(name));
+        // switches and quotes, which cleaning it as a path would destroy,
+        // and its backslashes stay separators.
+        TInstallerSpawnService::Launch(resources_->ExpandCommand(name));
     }
 }
 
