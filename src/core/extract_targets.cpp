@@ -33,7 +33,14 @@ std::wstring RootOf(const std::wstring& path, const std::vector<std::wstring>& r
 std::vector<std::wstring> ExtractTargetRoots() {
     TInstallerResources& resources = CurrentInstaller->Resources();
     std::vector<std::wstring> roots;
-    for (const std::wstring& folder : {CurrentInstaller->DestPath(), kwz::GetTempFolder(), resources.DesktopFolder(),
+    // Without a temporary folder only targets under "$TEMP" fail (their
+    // expansion raises the system's error); every other target is still fine.
+    std::wstring temp;
+    try {
+        temp = kwz::GetTempFolder();
+    } catch (const kwz::Exception&) {
+    }
+    for (const std::wstring& folder : {CurrentInstaller->DestPath(), temp, resources.DesktopFolder(),
                                        resources.StartMenuFolder(), resources.ProgramFilesFolder()})
         if (IsAbsolute(folder)) roots.push_back(kwz::IncludeTrailingBackslash(kwz::ExpandFileName(folder)));
     return roots;

@@ -176,8 +176,9 @@ void TInstaller::RunPostInstallActions() {
     for (const auto& name : resources_->ActionNames()) {
         if (!Options.ReadBool(L"Actions", name, byDefault)) continue;
         // Only the variables are replaced: the command may be a URL or carry
-        // switches and quotes, which cleaning it as a path would destroy.
-        TInstallerSpawnService::Spawn(resources_->ExpandText(name));
+        // switches and quotes, which cleaning it as a path would destroy,
+        // and its backslashes stay separators.
+        TInstallerSpawnService::Spawn(resources_->ExpandCommand(name));
     }
 }
 
@@ -272,6 +273,10 @@ LRESULT CALLBACK TInstaller::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     } catch (const std::exception& e) {
         self->AddError(kwz::Utf8ToWide(e.what()));
         return 0;
+    } catch (...) {
+        // Nothing may unwind into the system's message dispatch.
+        self->AddError(L"Unknown error.");
+        return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -327,6 +332,8 @@ void TInstaller::HandleNotification(int32_t code, intptr_t data) {
             ReportListenerFault(e.Message());
         } catch (const std::exception& e) {
             ReportListenerFault(kwz::Utf8ToWide(e.what()));
+        } catch (...) {
+            ReportListenerFault(L"A window of the setup program failed with an unknown error.");
         }
     }
 }

@@ -181,6 +181,11 @@ std::wstring TInstallerResources::ExpandText(const std::wstring& text) {
     return ExpandVariables(text, variables);
 }
 
+std::wstring TInstallerResources::ExpandCommand(const std::wstring& command) {
+    TInstallerVariables variables(*this);
+    return ExpandPathVariables(command, variables);
+}
+
 std::wstring TInstallerResources::GetText(const std::wstring& section, const std::wstring& key) {
     return ExpandText(texts_->ReadString(section, key));
 }
@@ -194,7 +199,7 @@ std::unique_ptr<kwz::TMemoryStream> TInstallerResources::LicenseStream() {
     return GetFile(entry->Name);
 }
 
-std::wstring TInstallerResources::ExpandPath(const std::wstring& path) { return CleanPath(ExpandText(path)); }
+std::wstring TInstallerResources::ExpandPath(const std::wstring& path) { return CleanPath(ExpandCommand(path)); }
 
 bool TInstallerResources::ProductPackageContains(const std::wstring& name) {
     return productPackage_ != nullptr && productPackage_->Contains(name);

@@ -86,11 +86,15 @@ public:
     // The licence file of the language family (else of "EN"); nullptr when
     // the script names none.
     std::unique_ptr<kwz::TMemoryStream> LicenseStream();
-    // Path variables replaced, then the path cleaned (see CleanPath).
+    // Path variables replaced, then the path cleaned (see CleanPath). A
+    // backslash followed by "n" stays a separator.
     virtual std::wstring ExpandPath(const std::wstring& path);
     // Backslash-n and the path variables replaced with the installer's
     // current values.
     std::wstring ExpandText(const std::wstring& text);
+    // Only the path variables replaced: for a command line, which is neither
+    // a text (a backslash-n in it is a separator) nor a path to be cleaned.
+    std::wstring ExpandCommand(const std::wstring& command);
 
     // The dialog's list of languages and its default choice: the entry of
     // Languages to preselect, "English.lng" when the list is empty.

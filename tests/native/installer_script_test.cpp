@@ -215,6 +215,12 @@ TEST(InstallerScript, ExpandsVariablesInOrder) {
     }
 }
 
+TEST(InstallerScript, PathVariablesLeaveBackslashNAlone) {
+    RecordingVariables v;
+    v.dest = L"C:\\Apps\\";
+    EXPECT_EQ(ExpandPathVariables(L"$DESTnew\\notes.txt $NAME", v), L"C:\\Apps\\new\\notes.txt YAVO");
+}
+
 // Every value but the temporary folder is fetched at every expansion; the
 // temporary folder only where "$TEMP" occurs, so that a system that cannot
 // tell it fails only the texts that name it.

@@ -181,6 +181,8 @@ TEST_F(ResourcesTest, ExpandPathCleansTheExpandedPath) {
         {L"$DESTYAVO.exe", L"C:\\Apps\\YAVO\\YAVO.exe"},
         {L"$DEST\\Plugins. . \\\\a.dll", L"C:\\Apps\\YAVO\\Plugins\\a.dll"},
         {L"$DESKTOP$NAME.lnk", L"D:\\Desktop\\YAVO.lnk"},
+        // A folder followed by a name that begins with "n" is not a line break.
+        {L"$DESTPlugins\\normalize.dll", L"C:\\Apps\\YAVO\\Plugins\\normalize.dll"},
         {L"$STARTMENU$NAME\\Read Me.lnk", L"S:\\Menu\\YAVO\\Read Me.lnk"},
         {L"\\\\server\\share\\\\dir. \\", L"\\\\server\\share\\dir\\"},
         {L"$dest\\x", L"$dest\\x"},

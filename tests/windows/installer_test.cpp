@@ -302,6 +302,7 @@ TEST_F(InstallerTest, PostInstallCommandsGetTheirVariablesOnly) {
         {L"$LINKhelp?topic=install", L"https://yavo.example/help?topic=install"},
         {L"\"$DESTYAVO.exe\" /play \"$DESTDemo.mp3\"", L"\"D:\\U\\YAVO.exe\" /play \"D:\\U\\Demo.mp3\""},
         {L"mailto:support@yavo.example?subject=$NAME $VERSION", L"mailto:support@yavo.example?subject=YAVO 5.10, 2024-05-17"},
+        {L"C:\\Windows\\notepad.exe \"$DESTnews.txt\"", L"C:\\Windows\\notepad.exe \"D:\\U\\news.txt\""},
     };
     world_.installations[L"D:\\U\\"] = {true, false, 5000};
     for (const auto& c : cases) world_.actions.push_back(c.action);

@@ -268,6 +268,42 @@ TEST_F(InstallerThreadTest, StopDuringTheSecondAction) {
     EXPECT_EQ(installer_->State(), TInstallerState::Finished);
 }
 
+// Keeps the installer's error lines as they stand when the end is heard.
+class ErrorsAtTheEnd : public IInstallerNotify {
+public:
+    explicit ErrorsAtTheEnd(TInstaller& installer) : installer_(installer) {}
+    void Notify(int32_t code, intptr_t) override {
+        if (code == ncFinished) heard = installer_.ErrorText();
+    }
+    std::wstring heard;
+
+private:
+    TInstaller& installer_;
+};
+
+// A stop that comes before the worker has begun still ends the run as
+// stopped: the listeners hear the end, and "E4" is already in Errors then.
+TEST_F(InstallerThreadTest, StopRightAfterStartIsARunThatWasStopped) {
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE("attempt " + std::to_string(i));
+        installer_.reset();
+        log_.clear();
+        script_.classes = {Cls<Plain>()};
+        installer_ = std::make_unique<TInstaller>(L"/AUTO=C:\\Apps\\Test");
+        ErrorsAtTheEnd end(*installer_);
+        installer_->AddListener(&a_);
+        installer_->AddListener(&end);
+        installer_->Start(false);
+        installer_->FreeThread();
+        installer_->RemoveListener(&end);
+        EXPECT_EQ(installer_->State(), TInstallerState::Finished);
+        EXPECT_EQ(kwz::WideToUtf8(end.heard), "Common.E4\r\n");
+        ASSERT_FALSE(log_.empty());
+        EXPECT_EQ(log_.back().code, ncFinished);
+        EXPECT_EQ(log_.back().data, 1);
+    }
+}
+
 TEST_F(InstallerThreadTest, NewestListenerHearsFirst) {
     Recorder b("B", log_);
     installer_->AddListener(&b);

@@ -94,8 +94,11 @@ std::wstring ReplaceAll(const std::wstring& text, std::wstring_view what, std::w
 }
 
 std::wstring ExpandVariables(const std::wstring& text, IInstallerVariables& values) {
-    std::wstring s = ReplaceAll(text, L"\\n", L"\r\n");
-    s = ReplaceAll(s, L"$DEST", values.DestPath());
+    return ExpandPathVariables(ReplaceAll(text, L"\\n", L"\r\n"), values);
+}
+
+std::wstring ExpandPathVariables(const std::wstring& text, IInstallerVariables& values) {
+    std::wstring s = ReplaceAll(text, L"$DEST", values.DestPath());
     // The temporary folder is asked for only where it is used: when the
     // system cannot tell it, only the texts that name it fail.
     if (s.find(L"$TEMP") != std::wstring::npos) s = ReplaceAll(s, L"$TEMP", values.TempFolder());

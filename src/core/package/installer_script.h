@@ -105,6 +105,10 @@ public:
 // occurrence left to right; the text it inserts is seen by the later
 // replacements only.
 std::wstring ExpandVariables(const std::wstring& text, IInstallerVariables& values);
+// The path variables only: for paths and command lines, where a backslash
+// followed by "n" is a separator before a name (Plugins\normalize.dll), and
+// a line break would make a name that no file can have.
+std::wstring ExpandPathVariables(const std::wstring& text, IInstallerVariables& values);
 
 // Replaces every occurrence of what, left to right without overlap; the
 // inserted text is not scanned again.

@@ -26,7 +26,10 @@ TKWZThread::~TKWZThread() {
 
 DWORD WINAPI TKWZThread::ThreadProc(void* self) {
     auto* thread = static_cast<TKWZThread*>(self);
-    if (!thread->terminated_.load()) thread->Execute();
+    // A thread that was started runs its body even when the stop request
+    // came before the body began: the body sees the terminated mark and ends
+    // in its own way (a run still reports that it was stopped).
+    if (!thread->skipBody_.load()) thread->Execute();
     thread->finished_.store(true);
     return 0;
 }
@@ -39,6 +42,8 @@ void TKWZThread::Start() {
 
 void TKWZThread::Terminate() {
     terminated_.store(true);
+    // Never started: resumed only so that it can end, without its body.
+    if (!started_) skipBody_.store(true);
     Start();
 }
 

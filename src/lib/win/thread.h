@@ -25,7 +25,8 @@ public:
 
     void Start();
     // Sets the terminated mark (resuming a thread that was never started, so
-    // that it can end).
+    // that it can end without running Execute; a started thread always runs
+    // it).
     virtual void Terminate();
     bool Terminated() const { return terminated_.load(); }
     // Terminate, then wait for the end while dispatching sent messages.
@@ -45,6 +46,7 @@ private:
     DWORD threadId_ = 0;
     bool started_ = false;
     std::atomic<bool> terminated_{false};
+    std::atomic<bool> skipBody_{false};
     std::atomic<bool> finished_{false};
 };
 
