@@ -154,6 +154,23 @@ TEST_F(ExtractTest, TargetsUnderThePathVariablesAreWritten) {
     RemoveDirectoryW(kwz::ExtractFilePath(written).c_str());
 }
 
+// A system that cannot name its temporary folder fails only targets under
+// "$TEMP" (with the system's error), not an installation that writes none.
+TEST_F(ExtractTest, NoTemporaryFolderFailsOnlyTargetsUnderIt) {
+    struct RestoreTmp {
+        wchar_t saved[4096] = {};
+        bool had = GetEnvironmentVariableW(L"TMP", saved, 4096) > 0;
+        ~RestoreTmp() { SetEnvironmentVariableW(L"TMP", had ? saved : nullptr); }
+    } restore;
+    // Wine refuses a TMP longer than the path limit; Windows may hand it back,
+    // and then the targets below are simply written.
+    ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", (L"C:\\" + std::wstring(300, L'a')).c_str()));
+    EXPECT_EQ(Run(Entry(L"$DESTgood.txt")), L"");
+    EXPECT_EQ(ReadAll(dest_ + L"good.txt"), "good");
+    const std::wstring error = Run(Entry(L"$DESTgood.txt") + Entry(L"$TEMPt.txt", "other.txt"));
+    if (!error.empty()) EXPECT_EQ(error.rfind(L"System Error.", 0), 0u) << kwz::WideToUtf8(error);
+}
+
 // A write that fails (as on a full disk) keeps the previous file of that name
 // and leaves no temporary file: a product file, "Uninstall.exe" and
 // "Uninstall.dat" alike.

@@ -113,9 +113,15 @@ private:
 // A listener that raises when it hears of the run's end.
 class Throwing : public IInstallerNotify {
 public:
+    explicit Throwing(bool unknown = false) : unknown_(unknown) {}
     void Notify(int32_t code, intptr_t) override {
-        if (code == ncFinished) throw EInstallerGeneralError(L"listener broke");
+        if (code != ncFinished) return;
+        if (unknown_) throw 42;  // not an exception class at all
+        throw EInstallerGeneralError(L"listener broke");
     }
+
+private:
+    bool unknown_;
 };
 
 // A listener that removes another one (or itself) when it hears anything.
@@ -335,15 +341,18 @@ TEST_F(InstallerThreadTest, CancelThatReportsDoesNotDeadlock) {
 TEST_F(InstallerThreadTest, ThrowingListenerStopsNoOneAndFailsNothing) {
     const struct {
         const wchar_t* args;
-        bool shown;
-    } cases[] = {{L"/AUTO=C:\\Apps\\Test", true}, {L"/AUTO=C:\\Apps\\Test /SILENT", false}};
+        bool unknown;
+        const char* shown;  // the box's text, or none
+    } cases[] = {{L"/AUTO=C:\\Apps\\Test", false, "listener broke"},
+                 {L"/AUTO=C:\\Apps\\Test", true, "A window of the setup program failed with an unknown error."},
+                 {L"/AUTO=C:\\Apps\\Test /SILENT", false, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(kwz::WideToUtf8(c.args));
         installer_.reset();
         log_.clear();
         script_.classes = {Cls<Plain>()};
         installer_ = std::make_unique<TInstaller>(c.args);
-        Throwing broken;
+        Throwing broken(c.unknown);
         installer_->AddListener(&a_);
         installer_->AddListener(&broken);
         BoxPresser presser;
@@ -356,7 +365,7 @@ TEST_F(InstallerThreadTest, ThrowingListenerStopsNoOneAndFailsNothing) {
         if (c.shown) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(kwz::WideToUtf8(boxes[0].Caption), "Setup");
-            EXPECT_EQ(kwz::WideToUtf8(boxes[0].Text), "listener broke");
+            EXPECT_EQ(kwz::WideToUtf8(boxes[0].Text), c.shown);
         } else {
             EXPECT_TRUE(boxes.empty());
         }
