@@ -350,15 +350,12 @@ TEST_F(EntryTest, SpawnWindowFromTheCommandLine) {
     EXPECT_NE(RegisterWindowMessageW(L"SpawnToken"), 0u);
     EXPECT_EQ(TInstallerSpawnService::Token(), RegisterWindowMessageW(L"SpawnToken"));
 
-    // A user process's window: each launch is sent to it as one request.
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = CopyDataReceiver::Proc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"EntryTestReceiver";
-    RegisterClassW(&windowClass);
-    HWND receiver = CreateWindowExW(0, L"EntryTestReceiver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    // A user process's window (a spawn window, here with a procedure that
+    // records): each launch is sent to it as one request.
+    HWND receiver = CreateWindowExW(0, L"TInstallerSpawnService", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(receiver, nullptr);
+    SetWindowLongPtrW(receiver, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CopyDataReceiver::Proc));
     opened.clear();
     CopyDataReceiver::received.clear();
     EXPECT_EQ(RunSetup(L"/SKIPUAC=" + kwz::WindowHandleText(receiver) + L" /AUTO=C:\\Apps\\X /SILENT", env_), 0);
@@ -373,6 +370,29 @@ TEST_F(EntryTest, SpawnWindowFromTheCommandLine) {
     TInstallerSpawnService::Finalize();
     EXPECT_TRUE(IsWindow(receiver));
     DestroyWindow(receiver);
+
+    // A number that names no spawn window (the first process has ended, any
+    // other window, every top-level window) receives nothing: the shell
+    // launches the program in the user's session instead.
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = CopyDataReceiver::Proc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"EntryTestReceiver";
+    RegisterClassW(&windowClass);
+    HWND foreign = CreateWindowExW(0, L"EntryTestReceiver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(foreign, nullptr);
+    for (HWND window : {receiver, foreign, HWND_BROADCAST}) {
+        SCOPED_TRACE(kwz::WideToUtf8(kwz::WindowHandleText(window)));
+        opened.clear();
+        CopyDataReceiver::received.clear();
+        EXPECT_EQ(RunSetup(L"/SKIPUAC=" + kwz::WindowHandleText(window) + L" /AUTO=C:\\Apps\\X /SILENT", env_), 0);
+        TInstallerSpawnService::Spawn(L"C:\\Apps\\X\\YAVO.exe");
+        EXPECT_TRUE(CopyDataReceiver::received.empty());
+        EXPECT_EQ(opened, std::vector<std::wstring>{L"explorer.exe|C:\\Apps\\X\\YAVO.exe"});
+        TInstallerSpawnService::Finalize();
+    }
+    DestroyWindow(foreign);
 }
 
 }  // namespace
