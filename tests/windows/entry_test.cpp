@@ -149,6 +149,13 @@ TEST_F(EntryTest, UninstallerRelaunchesFromTheTemporaryFolder) {
     EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchDest), "C:\\Apps\\YAVO\\");
     EXPECT_EQ(rec_.forms, 0);
 
+    // Started from the installation folder, a PATH naming another existing
+    // folder is not taken: the copy gets the real folder.
+    EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 3010);
+    EXPECT_EQ(rec_.uninstallerRelaunches, 2);
+    EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchDest), "C:\\Apps\\YAVO\\");
+    EXPECT_EQ(rec_.forms, 0);
+
     // Already in the temporary folder and no usable PATH: refused.
     exeFolder_ = kwz::GetTempFolder();
     EXPECT_EQ(RunSetup(L"/PATH=C:\\does\\not\\exist", env_), 1603);
@@ -157,7 +164,12 @@ TEST_F(EntryTest, UninstallerRelaunchesFromTheTemporaryFolder) {
     // A PATH naming an existing folder is the destination.
     EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 0);
     EXPECT_EQ(rec_.forms, 1);
-    EXPECT_EQ(rec_.uninstallerRelaunches, 1);
+    EXPECT_EQ(rec_.uninstallerRelaunches, 2);
+    // So it is for the copy in its private folder there.
+    exeFolder_ = kwz::GetTempFolder() + L"YAVO-0123456789ABCDEF\\";
+    EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 0);
+    EXPECT_EQ(rec_.forms, 2);
+    EXPECT_EQ(rec_.uninstallerRelaunches, 2);
 }
 
 // A silent run never waits for a person: every error, also one raised before
@@ -226,6 +238,7 @@ TEST_F(EntryTest, OneRunAtATime) {
         EXPECT_EQ(RunSetup(L"", env_), 0);
         EXPECT_EQ(rec_.uninstallerRelaunches, 1);
         // The uninstaller's copy does the work: it needs the lock.
+        exeFolder_ = kwz::GetTempFolder() + L"YAVO-0123456789ABCDEF\\";
         EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 1603);
         EXPECT_EQ(LastError(), busy);
         uninstallData = false;
