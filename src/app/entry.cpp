@@ -70,6 +70,16 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
     return kwz::SameText(kwz::IncludeTrailingBackslash(a), kwz::IncludeTrailingBackslash(b));
 }
 
+// The uninstaller's copy runs from (a folder in) the temporary folder and is
+// told its installation folder with PATH. An uninstaller anywhere else runs
+// from its installation folder: a PATH given to it would make it remove
+// another folder while it cannot remove its own, so it relaunches with the
+// real folder instead.
+bool RunsFromTemporaryFolder(const TEntryEnvironment& env) {
+    return kwz::StartsText(kwz::IncludeTrailingBackslash(kwz::GetTempFolder()),
+                           kwz::IncludeTrailingBackslash(env.ExecutableFolder()));
+}
+
 // A run that left files to be deleted at the next restart is not finished
 // before that restart.
 int SuccessCode() { return RestartRequired() ? ExitCode::RestartRequired : ExitCode::Success; }
@@ -99,7 +109,8 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
 
     if (installer.Mode() == TInstallerMode::Uninstall) {
         std::wstring path;
-        if (kwz::GetSwitchValue(args, L"PATH", path) && !path.empty() && kwz::DirectoryExists(path)) {
+        if (RunsFromTemporaryFolder(env) && kwz::GetSwitchValue(args, L"PATH", path) && !path.empty() &&
+            kwz::DirectoryExists(path)) {
             installer.SetDestPath(path);
             // The first process waits for this copy; it is ended with the
             // run's exit code when the run is over.

@@ -38,6 +38,16 @@ void ShellOpen(const std::wstring& file, const std::wstring& parameters) {
                   SW_SHOW);
 }
 
+// Whether the window received from the command line still is a spawn
+// window: the first process may have ended, and a number on the command line
+// may name any window (65535 even means every top-level window).
+bool IsSpawnWindow(HWND window) {
+    if (!IsWindow(window)) return false;
+    wchar_t name[64] = {};
+    if (GetClassNameW(window, name, 64) == 0) return false;
+    return std::wstring(name) == kWindowClass;
+}
+
 void RegisterWindowClass(WNDPROC procedure) {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = procedure;
@@ -84,7 +94,7 @@ void TInstallerSpawnService::Spawn(const std::wstring& commandLine) {
         return;
     }
     TSpawnState& state = State();
-    if (!state.Window || state.OwnWindow) {
+    if (!state.Window || state.OwnWindow || !IsSpawnWindow(state.Window)) {
         // The shell starts the program in the user's own session, with the
         // user's rights, even when this process is elevated.
         if (kwz::IsWindowsVistaOrLater())

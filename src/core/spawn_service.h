@@ -17,7 +17,9 @@ public:
     // already initialized".
     static void Initialize(HWND window);
     // Launches the command line in the user's context; the result is not
-    // reported.
+    // reported. A window from the command line that is no longer a spawn
+    // window (its process ended, or it never was one) is passed over: the
+    // shell launches instead.
     static void Spawn(const std::wstring& commandLine);
     // Destroys the service's own window (a window received from another
     // process is left alone) and forgets it; runs at process shutdown.

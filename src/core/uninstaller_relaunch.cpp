@@ -61,7 +61,9 @@ std::wstring TempCopyArguments(const std::wstring& installFolder, DWORD firstPro
 }
 
 int RelaunchFromTemp(const std::wstring& exePath, const std::wstring& installFolder, const std::wstring& args) {
-    const std::wstring folder = kwz::CreateUniqueTempFolder(L"YAVO-");
+    // The copy runs with administrator rights: no unelevated program may
+    // replace the executable or the data package it reads.
+    const std::wstring folder = kwz::CreateUniqueTempFolder(L"YAVO-", true);
     std::wstring copy;
     {
         TFolderDeletionAtRestart folderDeletion(folder);
@@ -87,12 +89,16 @@ int RelaunchFromTemp(const std::wstring& exePath, const std::wstring& installFol
 
 std::unique_ptr<TUninstallerHandOver> TUninstallerHandOver::Take(const std::wstring& processId,
                                                                  const std::wstring& installFolder) {
-    DWORD id = 0;
+    // A process id is a 32-bit number: a larger one never wraps around to
+    // name another process.
+    unsigned long long number = 0;
     if (processId.empty() || processId.size() > 10) return nullptr;
     for (wchar_t c : processId) {
         if (c < L'0' || c > L'9') return nullptr;
-        id = id * 10 + static_cast<DWORD>(c - L'0');
+        number = number * 10 + static_cast<unsigned long long>(c - L'0');
     }
+    if (number > 0xFFFFFFFFull) return nullptr;
+    const DWORD id = static_cast<DWORD>(number);
     kwz::TKernelHandle process(
         OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
     if (!process) return nullptr;

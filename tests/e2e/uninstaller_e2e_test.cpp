@@ -80,6 +80,13 @@ TEST_F(UninstallerTest, RunsFromAPrivateCopyAndReportsItsExitCode) {
     ExpectCopiesDeletedAtRestart(TPendingRenames::Entries(), before);
     EXPECT_FALSE(kwz::FileExists(fixedCopy));
 
+    // Started from its folder, a PATH naming another existing folder does not
+    // make it work on that folder in place: it still runs from a copy.
+    before = TPendingRenames::Entries().size();
+    e2e::Outcome elsewhere = Run(L"/AUTO /SILENT /PATH=\"C:\\Apps\\\"");
+    EXPECT_EQ(elsewhere.exitCode, 0) << e2e::BoxTexts(elsewhere);
+    ExpectCopiesDeletedAtRestart(TPendingRenames::Entries(), before);
+
     // While another run holds the product's lock the copy fails: the process
     // that was started reports it, silent or not.
     auto held = kwz::TNamedMutex::TryCreate(L"Global\\YAVO Setup is running");

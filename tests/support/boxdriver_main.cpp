@@ -2,6 +2,9 @@
 // Runs PROGRAM, prints the caption and text of every message box it shows
 // and answers each with button ID (default 1, OK), then prints the program's
 // exit code and returns it (scripts under Wine only see 8 bits of it).
+// Boxes of every process are answered, not only PROGRAM's: the uninstaller
+// shows its boxes from its copy in the temporary folder, a process of its own
+// (the driver runs in a private prefix where nothing else shows boxes).
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -38,7 +41,7 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("exit code: %ld\n", code);
             return static_cast<int>(code);
         }
-        if (auto box = testing_support::WaitForMessageBox(program.Pid(), 200)) {
+        if (auto box = testing_support::WaitForMessageBox(0, 200)) {
             std::printf("[%s] %s\n", kwz::WideToUtf8(box->Caption).c_str(), kwz::WideToUtf8(box->Text).c_str());
             std::fflush(stdout);
             testing_support::PressButton(*box, press);

@@ -149,6 +149,13 @@ TEST_F(EntryTest, UninstallerRelaunchesFromTheTemporaryFolder) {
     EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchDest), "C:\\Apps\\YAVO\\");
     EXPECT_EQ(rec_.forms, 0);
 
+    // Started from the installation folder, a PATH naming another existing
+    // folder is not taken: the copy gets the real folder.
+    EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 3010);
+    EXPECT_EQ(rec_.uninstallerRelaunches, 2);
+    EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchDest), "C:\\Apps\\YAVO\\");
+    EXPECT_EQ(rec_.forms, 0);
+
     // Already in the temporary folder and no usable PATH: refused.
     exeFolder_ = kwz::GetTempFolder();
     EXPECT_EQ(RunSetup(L"/PATH=C:\\does\\not\\exist", env_), 1603);
@@ -157,7 +164,12 @@ TEST_F(EntryTest, UninstallerRelaunchesFromTheTemporaryFolder) {
     // A PATH naming an existing folder is the destination.
     EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 0);
     EXPECT_EQ(rec_.forms, 1);
-    EXPECT_EQ(rec_.uninstallerRelaunches, 1);
+    EXPECT_EQ(rec_.uninstallerRelaunches, 2);
+    // So it is for the copy in its private folder there.
+    exeFolder_ = kwz::GetTempFolder() + L"YAVO-0123456789ABCDEF\\";
+    EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 0);
+    EXPECT_EQ(rec_.forms, 2);
+    EXPECT_EQ(rec_.uninstallerRelaunches, 2);
 }
 
 // A silent run never waits for a person: every error, also one raised before
@@ -226,6 +238,7 @@ TEST_F(EntryTest, OneRunAtATime) {
         EXPECT_EQ(RunSetup(L"", env_), 0);
         EXPECT_EQ(rec_.uninstallerRelaunches, 1);
         // The uninstaller's copy does the work: it needs the lock.
+        exeFolder_ = kwz::GetTempFolder() + L"YAVO-0123456789ABCDEF\\";
         EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 1603);
         EXPECT_EQ(LastError(), busy);
         uninstallData = false;
@@ -350,15 +363,12 @@ TEST_F(EntryTest, SpawnWindowFromTheCommandLine) {
     EXPECT_NE(RegisterWindowMessageW(L"SpawnToken"), 0u);
     EXPECT_EQ(TInstallerSpawnService::Token(), RegisterWindowMessageW(L"SpawnToken"));
 
-    // A user process's window: each launch is sent to it as one request.
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = CopyDataReceiver::Proc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"EntryTestReceiver";
-    RegisterClassW(&windowClass);
-    HWND receiver = CreateWindowExW(0, L"EntryTestReceiver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    // A user process's window (a spawn window, here with a procedure that
+    // records): each launch is sent to it as one request.
+    HWND receiver = CreateWindowExW(0, L"TInstallerSpawnService", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(receiver, nullptr);
+    SetWindowLongPtrW(receiver, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CopyDataReceiver::Proc));
     opened.clear();
     CopyDataReceiver::received.clear();
     EXPECT_EQ(RunSetup(L"/SKIPUAC=" + kwz::WindowHandleText(receiver) + L" /AUTO=C:\\Apps\\X /SILENT", env_), 0);
@@ -373,6 +383,29 @@ TEST_F(EntryTest, SpawnWindowFromTheCommandLine) {
     TInstallerSpawnService::Finalize();
     EXPECT_TRUE(IsWindow(receiver));
     DestroyWindow(receiver);
+
+    // A number that names no spawn window (the first process has ended, any
+    // other window, every top-level window) receives nothing: the shell
+    // launches the program in the user's session instead.
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = CopyDataReceiver::Proc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"EntryTestReceiver";
+    RegisterClassW(&windowClass);
+    HWND foreign = CreateWindowExW(0, L"EntryTestReceiver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(foreign, nullptr);
+    for (HWND window : {receiver, foreign, HWND_BROADCAST}) {
+        SCOPED_TRACE(kwz::WideToUtf8(kwz::WindowHandleText(window)));
+        opened.clear();
+        CopyDataReceiver::received.clear();
+        EXPECT_EQ(RunSetup(L"/SKIPUAC=" + kwz::WindowHandleText(window) + L" /AUTO=C:\\Apps\\X /SILENT", env_), 0);
+        TInstallerSpawnService::Spawn(L"C:\\Apps\\X\\YAVO.exe");
+        EXPECT_TRUE(CopyDataReceiver::received.empty());
+        EXPECT_EQ(opened, std::vector<std::wstring>{L"explorer.exe|C:\\Apps\\X\\YAVO.exe"});
+        TInstallerSpawnService::Finalize();
+    }
+    DestroyWindow(foreign);
 }
 
 }  // namespace

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <sddl.h>
+
+#include <memory>
+
 #include "lib/command_line.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/folder_security.h"
 #include "lib/win/os_error.h"
 #include "lib/win/shell_folders.h"
 #include "pending_renames.h"
@@ -41,6 +47,32 @@ TEST(UninstallerRelaunch, EachRunGetsANewUnpredictableFolder) {
         EXPECT_TRUE(kwz::DirectoryExists(folder));
         RemoveDirectoryW(folder.c_str());
     }
+}
+
+// The private folder and the copies in it are for administrators only: an
+// unelevated program of the user could otherwise swap the executable or the
+// data package that the elevated copy runs and reads. Wine keeps no access
+// lists on its folders (it maps them to Unix modes and reports the user as
+// owner), so the descriptor is checked as it is written; on Windows the
+// folder's own descriptor is that one.
+TEST(UninstallerRelaunch, ThePrivateFolderIsForAdministratorsOnly) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(kwz::kAdministratorsOnlyFolder, SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+    EXPECT_FALSE(kwz::IsSecurityDescriptorWritableByUsers(descriptor));
+    // Nothing is inherited from the temporary folder, which its user may
+    // change, and files put into the folder get the same entries.
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+    EXPECT_TRUE(control & SE_DACL_PROTECTED);
+    const std::wstring text = kwz::kAdministratorsOnlyFolder;
+    EXPECT_EQ(text.find(L"(A;;"), std::wstring::npos);
+
+    const std::wstring folder = kwz::CreateUniqueTempFolder(L"YAVO-", true);
+    EXPECT_TRUE(kwz::DirectoryExists(folder));
+    RemoveDirectoryW(folder.c_str());
 }
 
 // The installation folder comes first: a PATH among the original arguments
@@ -101,8 +133,10 @@ TEST(UninstallerRelaunch, ReleaseEndsTheFirstProcessWithTheRunsCodeThenDeletes) 
     ASSERT_TRUE(CopyFileW(kwz::ExpandFileName(testing_support::WinePath(YAVO_PLAYER_EXE)).c_str(), exe.c_str(), TRUE));
     testing_support::TestProcess first(exe, L"");
 
-    // Only that process, and only as the uninstaller of that folder.
+    // Only that process, and only as the uninstaller of that folder; a
+    // number beyond 32 bits does not wrap around to it.
     EXPECT_FALSE(TUninstallerHandOver::Take(std::to_wstring(first.Pid()), scratch.Path()));
+    EXPECT_FALSE(TUninstallerHandOver::Take(std::to_wstring(first.Pid() + 0x100000000ull), install));
     auto handOver = TUninstallerHandOver::Take(std::to_wstring(first.Pid()), install);
     ASSERT_TRUE(handOver);
     for (const wchar_t* name : {L"Uninstall.exe", L"Uninstall.dat", L""}) handOver->DeleteAfterRelease(install + name);

@@ -4,10 +4,12 @@
 #include "lib/win/shell_folders.h"
 
 #include <windows.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <stdlib.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
@@ -43,8 +45,36 @@ std::wstring GetTempFolder() {
     }
 }
 
-std::wstring CreateUniqueTempFolder(const std::wstring& prefix) {
+namespace {
+
+// A security descriptor made from its text form, freed with its owner.
+class TSecurityDescriptor {
+public:
+    explicit TSecurityDescriptor(const wchar_t* text) {
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text, SDDL_REVISION_1, &descriptor_, nullptr))
+            RaiseLastOSError();
+    }
+    ~TSecurityDescriptor() { LocalFree(descriptor_); }
+    TSecurityDescriptor(const TSecurityDescriptor&) = delete;
+    TSecurityDescriptor& operator=(const TSecurityDescriptor&) = delete;
+    PSECURITY_DESCRIPTOR Get() const { return descriptor_; }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+};
+
+}  // namespace
+
+// Owner Administrators; full control for the system and Administrators,
+// passed to files and folders inside; nothing inherited from the temporary
+// folder, which its user may change.
+const wchar_t kAdministratorsOnlyFolder[] = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
+std::wstring CreateUniqueTempFolder(const std::wstring& prefix, bool administratorsOnly) {
     const std::wstring temp = GetTempFolder();
+    std::unique_ptr<TSecurityDescriptor> descriptor;
+    if (administratorsOnly) descriptor = std::make_unique<TSecurityDescriptor>(kAdministratorsOnlyFolder);
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor ? descriptor->Get() : nullptr, FALSE};
     for (int attempt = 0;; ++attempt) {
         std::wstring name = prefix;
         for (int half = 0; half < 2; ++half) {
@@ -55,7 +85,7 @@ std::wstring CreateUniqueTempFolder(const std::wstring& prefix) {
             name += digits;
         }
         const std::wstring folder = temp + name;
-        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder + L"\\";
+        if (CreateDirectoryW(folder.c_str(), &attributes)) return folder + L"\\";
         const DWORD error = GetLastError();
         // Someone else's folder of that name is never used.
         if (error != ERROR_ALREADY_EXISTS || attempt == 15) RaiseOSError(error, folder);

@@ -24,6 +24,12 @@ std::wstring GetTempFolder();
 // Creates a new folder with an unpredictable name (prefix and 16 random hex
 // digits) inside the temporary folder and returns it with a trailing
 // backslash; a name that exists already is never reused. Raises EOSError.
-std::wstring CreateUniqueTempFolder(const std::wstring& prefix);
+// With administratorsOnly the folder, and what is put into it, belongs to the
+// Administrators group and only it and the system may use it: a program of
+// the same user that runs without elevation can neither replace a file in it
+// nor add one (the caller must run with administrator rights).
+std::wstring CreateUniqueTempFolder(const std::wstring& prefix, bool administratorsOnly = false);
+// The security of such a folder, in SDDL.
+extern const wchar_t kAdministratorsOnlyFolder[];
 
 }  // namespace kwz
