@@ -16,6 +16,7 @@
 #include "lib/win/folder_path.h"
 #include "lib/win/registry.h"
 #include "lib/win/shell_folders.h"
+#include "test_files.h"
 
 namespace {
 
@@ -31,22 +32,6 @@ std::string Flat(const std::wstring& text) {
         if (c != '\r' && c != '\n') out += c;
     return out;
 }
-
-// Runs with the current folder (which the setup program inherits) set to
-// folder, and restores it.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::wstring& folder) {
-        wchar_t buffer[MAX_PATH] = {};
-        GetCurrentDirectoryW(MAX_PATH, buffer);
-        previous_ = buffer;
-        SetCurrentDirectoryW(folder.c_str());
-    }
-    ~CurrentFolder() { SetCurrentDirectoryW(previous_.c_str()); }
-
-private:
-    std::wstring previous_;
-};
 
 bool Registered() {
     return bool(kwz::TRegistryKey::Open(HKEY_LOCAL_MACHINE, TInstallerApplicationRepository::KeyPath(L"YAVO"),
@@ -122,7 +107,7 @@ TEST_F(DestinationTest, EverySpellingInstallsIntoTheFolderItNames) {
         // One argument quoted whole, as scripting hosts pass a value with a space.
         {L"\"/AUTO=C:\\Apps\\Quoted Whole\" /SILENT", L"C:\\Apps\\Quoted Whole\\", L""},
     };
-    CurrentFolder apps(L"C:\\Apps");
+    testing_support::TCurrentFolder apps(L"C:\\Apps");
     for (const auto& c : cases) {
         Outcome run = RunSetup(c.args);
         EXPECT_EQ(run.exitCode, 0) << Text(c.args) << "\n" << e2e::BoxTexts(run);

@@ -18,22 +18,15 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/registry.h"
 #include "lib/win/shell_folders.h"
+#include "test_files.h"
 
 namespace {
 
+using testing_support::ReadAll;
+using testing_support::Names;
+
 using e2e::Outcome;
 using e2e::RunSetup;
-
-std::string ReadAll(const std::wstring& path) {
-    try {
-        kwz::TFileStream file(path, kwz::FileMode::OpenRead);
-        std::string bytes(static_cast<size_t>(file.Size()), '\0');
-        file.ReadBuffer(bytes.data(), bytes.size());
-        return bytes;
-    } catch (const kwz::Exception&) {
-        return "<missing>";
-    }
-}
 
 void WriteAll(const std::wstring& path, const std::string& bytes) {
     kwz::TFileStream file(path, kwz::FileMode::Create);
@@ -252,20 +245,6 @@ TEST_F(InstallTest, FilesInUse) {
         EXPECT_EQ(asked, 1);
     }
     EXPECT_EQ(ReadAll(readme), packaged);
-}
-
-// The names in a folder.
-std::vector<std::wstring> Names(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (data.cFileName != std::wstring(L".") && data.cFileName != std::wstring(L".."))
-            names.push_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
 }
 
 // A silent run never asks: a file in use that can neither be replaced nor

@@ -14,25 +14,11 @@
 #include "lib/win/protected_folders.h"
 #include "lib/win/shell_folders.h"
 #include "scratch_folder.h"
+#include "test_files.h"
 
 namespace {
 
 std::string Text(const std::wstring& s) { return kwz::WideToUtf8(s); }
-
-// Runs with the current folder set to folder, and restores it.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::wstring& folder) {
-        wchar_t buffer[MAX_PATH] = {};
-        GetCurrentDirectoryW(MAX_PATH, buffer);
-        previous_ = buffer;
-        SetCurrentDirectoryW(folder.c_str());
-    }
-    ~CurrentFolder() { SetCurrentDirectoryW(previous_.c_str()); }
-
-private:
-    std::wstring previous_;
-};
 
 std::wstring KnownFolder(REFKNOWNFOLDERID id) {
     PWSTR path = nullptr;
@@ -44,7 +30,7 @@ std::wstring KnownFolder(REFKNOWNFOLDERID id) {
 
 TEST(FolderPath, CanonicalForm) {
     TScratchFolder scratch;
-    CurrentFolder here(scratch.Path());
+    testing_support::TCurrentFolder here(scratch.Path());
     const std::wstring parent = kwz::ExtractFilePath(kwz::ExcludeTrailingBackslash(scratch.Path()));
     struct Case {
         std::wstring path;

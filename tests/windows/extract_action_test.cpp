@@ -18,12 +18,16 @@
 #include "lib/win/file_utils.h"
 #include "scratch_folder.h"
 #include "test_product.h"
+#include "test_files.h"
 
 using test_packages::MakePackage;
 using test_packages::TEntries;
 using test_packages::Utf8File;
 
 namespace {
+
+using testing_support::ReadAll;
+using testing_support::Names;
 
 const std::wstring kEnglish =
     L"[File]\r\nName=English\r\nLangId=1033\r\n\r\n"
@@ -38,30 +42,6 @@ std::string Script(const std::string& components) {
 
 std::string Entry(const std::wstring& target, const char* source = "good.txt") {
     return "<File name=\"" + kwz::WideToUtf8(target) + "\">" + source + "</File>";
-}
-
-std::string ReadAll(const std::wstring& path) {
-    try {
-        kwz::TFileStream file(path, kwz::FileMode::OpenRead);
-        std::string bytes(static_cast<size_t>(file.Size()), '\0');
-        file.ReadBuffer(bytes.data(), bytes.size());
-        return bytes;
-    } catch (const kwz::Exception&) {
-        return "<missing>";
-    }
-}
-
-// The names in a folder, sorted by the system.
-std::vector<std::wstring> Names(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (data.cFileName != std::wstring(L".") && data.cFileName != std::wstring(L"..")) names.push_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
 }
 
 class ExtractTest : public ::testing::Test {
