@@ -105,7 +105,16 @@ std::unique_ptr<TUninstallerHandOver> TUninstallerHandOver::Take(const std::wstr
     // Only the uninstaller of this installation is ever ended.
     const std::wstring expected = kwz::IncludeTrailingBackslash(installFolder) + L"Uninstall.exe";
     if (!kwz::SameText(ProcessImagePath(process.Get()), expected)) return nullptr;
-    return std::unique_ptr<TUninstallerHandOver>(new TUninstallerHandOver(std::move(process)));
+    // Started without rights, the first process is the elevated copy of a
+    // user's process that runs the same uninstaller and waits for it. That
+    // parent is only waited for, never ended; one that began later is a
+    // reused process id, not the parent.
+    kwz::TKernelHandle parent(
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, kwz::ParentProcessId(id)));
+    if (parent && (!kwz::SameText(ProcessImagePath(parent.Get()), expected) ||
+                   !kwz::StartedBefore(parent.Get(), process.Get())))
+        parent.Reset();
+    return std::unique_ptr<TUninstallerHandOver>(new TUninstallerHandOver(std::move(process), std::move(parent)));
 }
 
 void TUninstallerHandOver::DeleteAfterRelease(const std::wstring& path) { pending_.push_back(path); }
@@ -113,8 +122,10 @@ void TUninstallerHandOver::DeleteAfterRelease(const std::wstring& path) { pendin
 void TUninstallerHandOver::Release(int exitCode, DWORD timeoutMs) {
     // The first process only waits: ending it loses nothing, and its exit
     // code becomes this run's.
-    if (TerminateProcess(process_.Get(), static_cast<UINT>(exitCode)))
-        WaitForSingleObject(process_.Get(), timeoutMs);
+    if (TerminateProcess(process_.Get(), static_cast<UINT>(exitCode))) {
+        const HANDLE ended[] = {process_.Get(), parent_.Get()};
+        WaitForMultipleObjects(parent_ ? 2 : 1, ended, TRUE, timeoutMs);
+    }
     for (const std::wstring& path : pending_) {
         if (kwz::DirectoryExists(path)) {
             if (!RemoveDirectoryW(kwz::ExcludeTrailingBackslash(path).c_str())) DeleteAtRestart(path);

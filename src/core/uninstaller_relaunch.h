@@ -49,13 +49,21 @@ public:
     void DeleteAfterRelease(const std::wstring& path);
     const std::vector<std::wstring>& PendingDeletions() const { return pending_; }
 
-    // Ends the first process with exitCode, waits until it has ended (at most
-    // timeoutMs), then deletes what was left for it; a file that stays is
-    // deleted at the next restart.
+    // Ends the first process with exitCode, waits until it (and a held parent,
+    // which ends by itself once its child has) has ended, at most timeoutMs,
+    // then deletes what was left for it; a file that stays is deleted at the
+    // next restart.
     void Release(int exitCode, DWORD timeoutMs = 10000);
 
+    // Whether the first process's parent is held too: started without rights,
+    // the user's process that started the elevated one runs the same
+    // uninstaller and holds its file until it ends.
+    bool HoldsParent() const { return static_cast<bool>(parent_); }
+
 private:
-    explicit TUninstallerHandOver(kwz::TKernelHandle process) : process_(std::move(process)) {}
+    TUninstallerHandOver(kwz::TKernelHandle process, kwz::TKernelHandle parent)
+        : process_(std::move(process)), parent_(std::move(parent)) {}
     kwz::TKernelHandle process_;
+    kwz::TKernelHandle parent_;
     std::vector<std::wstring> pending_;
 };

@@ -9,11 +9,14 @@
 
 #include <memory>
 
+#include <tlhelp32.h>
+
 #include "lib/command_line.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/folder_security.h"
 #include "lib/win/os_error.h"
+#include "lib/win/process.h"
 #include "lib/win/shell_folders.h"
 #include "pending_renames.h"
 #include "process_runner.h"
@@ -146,6 +149,57 @@ TEST(UninstallerRelaunch, ReleaseEndsTheFirstProcessWithTheRunsCodeThenDeletes) 
     EXPECT_EQ(code, 3010);
     EXPECT_FALSE(kwz::FileExists(exe));
     EXPECT_FALSE(kwz::DirectoryExists(install));
+}
+
+// The processes that the process with this id started, by id.
+std::vector<DWORD> ChildrenOf(DWORD parent) {
+    std::vector<DWORD> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return children;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent) children.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return children;
+}
+
+// Started without rights, the first process is the elevated copy of a user's
+// process that runs the same uninstaller and waits for it (here the box
+// driver copied as "Uninstall.exe", which starts a second copy of itself that
+// runs the player). The release waits for that parent too, so the
+// uninstaller can go at once instead of at the next restart.
+TEST(UninstallerRelaunch, ReleaseWaitsForTheUsersProcessOfTheSameUninstaller) {
+    TScratchFolder scratch;
+    const std::wstring install = scratch.Path() + L"YAVO\\";
+    const std::wstring exe = install + L"Uninstall.exe";
+    scratch.File(L"YAVO\\Uninstall.dat", "data");
+    ASSERT_TRUE(CopyFileW(kwz::ExpandFileName(testing_support::WinePath(YAVO_BOXDRIVER_EXE)).c_str(), exe.c_str(), TRUE));
+    const std::wstring player = kwz::ExpandFileName(testing_support::WinePath(YAVO_PLAYER_EXE));
+    testing_support::TestProcess user(exe, L"\"" + exe + L"\" \"" + player + L"\"");
+
+    DWORD elevated = 0;
+    for (int i = 0; i < 200 && elevated == 0; ++i, Sleep(50))
+        for (DWORD child : ChildrenOf(user.Pid())) elevated = child;
+    ASSERT_NE(elevated, 0u);
+    std::vector<DWORD> players;
+    for (int i = 0; i < 200 && players.empty(); ++i, Sleep(50)) players = ChildrenOf(elevated);
+
+    auto handOver = TUninstallerHandOver::Take(std::to_wstring(elevated), install);
+    ASSERT_TRUE(handOver);
+    EXPECT_TRUE(handOver->HoldsParent());
+    for (const wchar_t* name : {L"Uninstall.exe", L"Uninstall.dat", L""}) handOver->DeleteAfterRelease(install + name);
+    handOver->Release(3010);
+    long code = 0;
+    EXPECT_TRUE(user.HasEnded(code));
+    EXPECT_EQ(code, 3010);  // the driver passes its child's code on
+    EXPECT_FALSE(kwz::FileExists(exe));
+    EXPECT_FALSE(kwz::DirectoryExists(install));
+
+    for (DWORD id : players) {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+        if (process) TerminateProcess(process, 0), CloseHandle(process);
+    }
 }
 
 }  // namespace

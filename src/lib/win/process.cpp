@@ -1,6 +1,7 @@
 #include "lib/win/process.h"
 
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <cstdint>
 
@@ -31,6 +32,24 @@ DWORD WaitForExitCode(HANDLE process) {
     DWORD code = 0;
     if (!GetExitCodeProcess(process, &code)) return static_cast<DWORD>(-1);
     return code;
+}
+
+DWORD ParentProcessId(DWORD processId) {
+    HANDLE raw = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (raw == INVALID_HANDLE_VALUE) return 0;
+    TKernelHandle snapshot(raw);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry))
+        if (entry.th32ProcessID == processId) return entry.th32ParentProcessID;
+    return 0;
+}
+
+bool StartedBefore(HANDLE a, HANDLE b) {
+    FILETIME createdA{}, createdB{}, unused1{}, unused2{}, unused3{};
+    if (!GetProcessTimes(a, &createdA, &unused1, &unused2, &unused3)) return false;
+    if (!GetProcessTimes(b, &createdB, &unused1, &unused2, &unused3)) return false;
+    return CompareFileTime(&createdA, &createdB) < 0;
 }
 
 std::wstring WindowHandleText(HWND window) {

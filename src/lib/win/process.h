@@ -56,6 +56,14 @@ TKernelHandle ShellStartProcess(const TShellStart& start, DWORD& error);
 // thread's windows; returns its exit code.
 DWORD WaitForExitCode(HANDLE process);
 
+// The id of the process that started the process with this id; 0 when the
+// process is not found.
+DWORD ParentProcessId(DWORD processId);
+
+// Whether process a began before process b (both opened with at least
+// PROCESS_QUERY_LIMITED_INFORMATION); false when either cannot be asked.
+bool StartedBefore(HANDLE a, HANDLE b);
+
 // Sign-extends the low 32 bits of a window handle, the form in which window
 // handles travel between processes, as a decimal number.
 std::wstring WindowHandleText(HWND window);
