@@ -132,13 +132,16 @@ void TInstallerExtractHelper::PlaceFile(kwz::TReplacingFileStream& file) {
     }
 }
 
-std::wstring TInstallerExtractHelper::TargetPath(const TInstallerScriptFile& file) {
+std::wstring TInstallerExtractHelper::TargetPath(const TInstallerScriptFile& file,
+                                                const std::vector<std::wstring>& roots) {
     std::wstring path = CurrentInstaller->Resources().ExpandPath(file.Name);
-    CheckExtractTarget(path, ExtractTargetRoots());
+    CheckExtractTarget(path, roots);
     return path;
 }
 
-void TInstallerExtractHelper::Extract(const TInstallerScriptFile& file) { ExtractTo(file, TargetPath(file)); }
+void TInstallerExtractHelper::Extract(const TInstallerScriptFile& file) {
+    ExtractTo(file, TargetPath(file, ExtractTargetRoots()));
+}
 
 void TInstallerExtractHelper::ExtractTo(const TInstallerScriptFile& file, const std::wstring& targetPath) {
     ForceDirectories(kwz::ExtractFilePath(targetPath));
@@ -168,10 +171,10 @@ void TInstallerActionExtract::Execute() {
     // Every target is checked before the first file is written, so that a
     // script that names a forbidden target changes nothing.
     TInstallerExtractHelper& helper = CurrentInstaller->ExtractHelper();
+    const std::vector<std::wstring> roots = ExtractTargetRoots();
     std::vector<std::wstring> targets;
     targets.reserve(files.size());
-    for (const auto* file : files) targets.push_back(helper.TargetPath(*file));
-    const std::vector<std::wstring> roots = ExtractTargetRoots();
+    for (const auto* file : files) targets.push_back(helper.TargetPath(*file, roots));
     for (const wchar_t* name : {L"Uninstall.exe", L"Uninstall.dat"})
         CheckExtractTarget(CurrentInstaller->DestPath() + name, roots);
 

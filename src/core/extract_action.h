@@ -26,8 +26,9 @@ class TInstallerExtractHelper {
 public:
     // Writes one file of the script to its target.
     void Extract(const TInstallerScriptFile& file);
-    // The expanded target of a script entry, checked (CheckExtractTarget).
-    std::wstring TargetPath(const TInstallerScriptFile& file);
+    // The expanded target of a script entry, checked (CheckExtractTarget)
+    // against the folders a target may lie in (ExtractTargetRoots).
+    std::wstring TargetPath(const TInstallerScriptFile& file, const std::vector<std::wstring>& roots);
     // Writes the entry's file to a target already checked.
     void ExtractTo(const TInstallerScriptFile& file, const std::wstring& targetPath);
     // Creates the folder with all missing parents; raises "E3" otherwise.

@@ -10,6 +10,7 @@
 #include "core/package/installer_paths.h"
 #include "core/package/language_list.h"
 #include "core/package/package_reader.h"
+#include "lib/path_parts.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/image.h"
@@ -23,14 +24,6 @@ const wchar_t* const kEnglishFile = L"English.lng";
 std::wstring FolderOrTemp(int csidl) {
     std::wstring folder = kwz::GetSpecialFolder(csidl);
     return folder.empty() ? kwz::GetTempFolder() : folder;
-}
-
-// The path with the extension of its file name replaced.
-std::wstring ChangeFileExt(const std::wstring& path, const std::wstring& ext) {
-    const size_t dot = path.rfind(L'.');
-    const size_t sep = path.find_last_of(L"\\/:");
-    if (dot == std::wstring::npos || (sep != std::wstring::npos && dot < sep)) return path + ext;
-    return path.substr(0, dot) + ext;
 }
 
 // The file name without folder and extension.
@@ -91,7 +84,7 @@ std::unique_ptr<TInstallerResources> TInstallerResources::FromExecutable() {
     // The data package beside the uninstaller comes from outside the
     // executable and holds one small INI file: its claimed size is bounded.
     if (kwz::SameText(kwz::ExtractFileName(exe), L"Uninstall.exe"))
-        product = std::make_unique<TSetupPackageReader>(ChangeFileExt(exe, L".dat"), SetupPackageSeed(),
+        product = std::make_unique<TSetupPackageReader>(kwz::ChangeFileExt(exe, L".dat"), SetupPackageSeed(),
                                                         kDataPackageMaxPayload);
     else
         product = std::make_unique<TSetupPackageReader>(module, L"PRODUCT");

@@ -28,22 +28,6 @@ private:
     std::wstring folder_;
 };
 
-// The path with its extension (after the last dot of the name) replaced.
-std::wstring ChangeExtension(const std::wstring& path, const std::wstring& extension) {
-    const size_t name = path.find_last_of(L"\\/:");
-    const size_t dot = path.rfind(L'.');
-    if (dot == std::wstring::npos || (name != std::wstring::npos && dot < name)) return path + extension;
-    return path.substr(0, dot) + extension;
-}
-
-std::wstring ProcessImagePath(HANDLE process) {
-    std::wstring path(32768, L'\0');
-    DWORD size = static_cast<DWORD>(path.size());
-    if (!QueryFullProcessImageNameW(process, 0, path.data(), &size)) return std::wstring();
-    path.resize(size);
-    return path;
-}
-
 }  // namespace
 
 std::wstring CopyToTemp(const std::wstring& source, const std::wstring& folder) {
@@ -68,7 +52,7 @@ int RelaunchFromTemp(const std::wstring& exePath, const std::wstring& installFol
     {
         TFolderDeletionAtRestart folderDeletion(folder);
         copy = CopyToTemp(exePath, folder);
-        CopyToTemp(ChangeExtension(exePath, L".dat"), folder);
+        CopyToTemp(kwz::ChangeFileExt(exePath, L".dat"), folder);
     }
     // This process holds no folder of the installation while it waits.
     SetCurrentDirectoryW(folder.c_str());
@@ -104,14 +88,14 @@ std::unique_ptr<TUninstallerHandOver> TUninstallerHandOver::Take(const std::wstr
     if (!process) return nullptr;
     // Only the uninstaller of this installation is ever ended.
     const std::wstring expected = kwz::IncludeTrailingBackslash(installFolder) + L"Uninstall.exe";
-    if (!kwz::SameText(ProcessImagePath(process.Get()), expected)) return nullptr;
+    if (!kwz::SameText(kwz::ProcessImagePath(process.Get()), expected)) return nullptr;
     // Started without rights, the first process is the elevated copy of a
     // user's process that runs the same uninstaller and waits for it. That
     // parent is only waited for, never ended; one that began later is a
     // reused process id, not the parent.
     kwz::TKernelHandle parent(
         OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, kwz::ParentProcessId(id)));
-    if (parent && (!kwz::SameText(ProcessImagePath(parent.Get()), expected) ||
+    if (parent && (!kwz::SameText(kwz::ProcessImagePath(parent.Get()), expected) ||
                    !kwz::StartedBefore(parent.Get(), process.Get())))
         parent.Reset();
     return std::unique_ptr<TUninstallerHandOver>(new TUninstallerHandOver(std::move(process), std::move(parent)));

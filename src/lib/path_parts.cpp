@@ -18,4 +18,11 @@ std::wstring ExtractFileName(const std::wstring& path) {
     return pos == std::wstring::npos ? path : path.substr(pos + 1);
 }
 
+std::wstring ChangeFileExt(const std::wstring& path, const std::wstring& ext) {
+    const size_t dot = path.rfind(L'.');
+    const size_t sep = path.find_last_of(kSeparators);
+    if (dot == std::wstring::npos || (sep != std::wstring::npos && dot < sep)) return path + ext;
+    return path.substr(0, dot) + ext;
+}
+
 }  // namespace kwz

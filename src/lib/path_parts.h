@@ -9,5 +9,8 @@ namespace kwz {
 std::wstring ExtractFilePath(const std::wstring& path);
 // Everything after the last "\", "/" or ":"; the whole path when none.
 std::wstring ExtractFileName(const std::wstring& path);
+// The path with the extension of its file name (from the name's last dot on)
+// replaced by ext; ext is appended when the name has none.
+std::wstring ChangeFileExt(const std::wstring& path, const std::wstring& ext);
 
 }  // namespace kwz

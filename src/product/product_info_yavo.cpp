@@ -9,6 +9,7 @@
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/folder_security.h"
+#include "lib/win/process.h"
 #include "lib/win/protected_folders.h"
 #include "lib/win/system_info.h"
 
@@ -26,14 +27,9 @@ bool FindRunningPlayerFolder(std::wstring& path) {
     if (!window) return false;
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    const kwz::TKernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
     if (!process) return false;
-    wchar_t buffer[32768];
-    DWORD size = static_cast<DWORD>(std::size(buffer));
-    BOOL ok = QueryFullProcessImageNameW(process, 0, buffer, &size);
-    CloseHandle(process);
-    if (!ok) return false;
-    path = kwz::ExtractFilePath(std::wstring(buffer, size));
+    path = kwz::ExtractFilePath(kwz::ProcessImagePath(process.Get()));
     return !path.empty();
 }
 

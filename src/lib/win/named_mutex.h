@@ -6,6 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "lib/win/kernel_handle.h"
 
 namespace kwz {
 
@@ -21,8 +24,8 @@ public:
     TNamedMutex& operator=(const TNamedMutex&) = delete;
 
 private:
-    explicit TNamedMutex(HANDLE handle) : handle_(handle) {}
-    HANDLE handle_;
+    explicit TNamedMutex(TKernelHandle handle) : handle_(std::move(handle)) {}
+    TKernelHandle handle_;
 };
 
 }  // namespace kwz

@@ -34,6 +34,14 @@ DWORD WaitForExitCode(HANDLE process) {
     return code;
 }
 
+std::wstring ProcessImagePath(HANDLE process) {
+    std::wstring path(32768, L'\0');
+    DWORD size = static_cast<DWORD>(path.size());
+    if (!QueryFullProcessImageNameW(process, 0, path.data(), &size)) return std::wstring();
+    path.resize(size);
+    return path;
+}
+
 DWORD ParentProcessId(DWORD processId) {
     HANDLE raw = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (raw == INVALID_HANDLE_VALUE) return 0;

@@ -1,41 +1,15 @@
-// Processes: owned kernel handles, starting programs through the shell and
-// waiting for them.
+// Processes: starting programs through the shell, waiting for them, and
+// facts about running processes.
 #pragma once
 
 #include <windows.h>
 #include <shellapi.h>
 
 #include <string>
-#include <utility>
+
+#include "lib/win/kernel_handle.h"
 
 namespace kwz {
-
-// An owned kernel handle (process, event, ...), closed with its owner.
-class TKernelHandle {
-public:
-    TKernelHandle() = default;
-    explicit TKernelHandle(HANDLE handle) : handle_(handle) {}
-    ~TKernelHandle() { Reset(); }
-    TKernelHandle(TKernelHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    TKernelHandle& operator=(TKernelHandle&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
-    }
-    TKernelHandle(const TKernelHandle&) = delete;
-    TKernelHandle& operator=(const TKernelHandle&) = delete;
-
-    HANDLE Get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void Reset() {
-        if (handle_) CloseHandle(std::exchange(handle_, nullptr));
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-};
 
 // What the shell is asked to start.
 struct TShellStart {
@@ -55,6 +29,10 @@ TKernelHandle ShellStartProcess(const TShellStart& start, DWORD& error);
 // Waits for the process to end while dispatching messages sent to this
 // thread's windows; returns its exit code.
 DWORD WaitForExitCode(HANDLE process);
+
+// The full path of the process's executable (the handle opened with at least
+// PROCESS_QUERY_LIMITED_INFORMATION); empty when it cannot be read.
+std::wstring ProcessImagePath(HANDLE process);
 
 // The id of the process that started the process with this id; 0 when the
 // process is not found.

@@ -10,6 +10,7 @@
 #include "lib/win/com.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/folder_path.h"
+#include "lib/win/shell_folders.h"
 
 namespace kwz {
 
@@ -90,9 +91,8 @@ void Add(std::vector<TProtectedFolder>& folders, const std::wstring& path, std::
 
 void AddCsidlFolders(std::vector<TProtectedFolder>& folders) {
     for (const auto& folder : kSpecialFolders) {
-        wchar_t path[MAX_PATH] = {};
-        if (SUCCEEDED(SHGetFolderPathW(nullptr, folder.Csidl, nullptr, SHGFP_TYPE_CURRENT, path)) && path[0] != 0)
-            Add(folders, path, folder.Name);
+        const std::wstring path = GetSpecialFolder(folder.Csidl);
+        if (!path.empty()) Add(folders, path, folder.Name);
     }
 }
 
