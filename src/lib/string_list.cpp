@@ -1,5 +1,7 @@
 #include "lib/string_list.h"
 
+#include <unordered_set>
+
 #include "lib/strings.h"
 #include "lib/text_encoding.h"
 
@@ -45,6 +47,14 @@ std::wstring TKWZStringList::Values(std::wstring_view name) const {
     if (i < 0) return {};
     const std::wstring& line = lines_[static_cast<size_t>(i)];
     return line.substr(line.find(L'=') + 1);
+}
+
+void TKWZStringList::RemoveDuplicatesIgnoreCase() {
+    std::vector<std::wstring> kept;
+    std::unordered_set<std::wstring> seen;
+    for (auto& line : lines_)
+        if (seen.insert(UpperCase(line)).second) kept.push_back(std::move(line));
+    lines_ = std::move(kept);
 }
 
 }  // namespace kwz

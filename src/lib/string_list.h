@@ -28,6 +28,11 @@ public:
     const std::wstring& operator[](size_t index) const { return lines_.at(index); }
     void Add(std::wstring line) { lines_.push_back(std::move(line)); }
     void Clear() { lines_.clear(); }
+    void Delete(size_t index) { lines_.erase(lines_.begin() + static_cast<ptrdiff_t>(index)); }
+    void Put(size_t index, std::wstring line) { lines_.at(index) = std::move(line); }
+    // Removes later lines equal to an earlier one, ignoring case; the first
+    // occurrence stays where it was.
+    void RemoveDuplicatesIgnoreCase();
     auto begin() const { return lines_.begin(); }
     auto end() const { return lines_.end(); }
 

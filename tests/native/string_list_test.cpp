@@ -51,3 +51,10 @@ TEST(StringList, RecognisesTheEncodingByByteOrderMark) {
         EXPECT_EQ(list.Values(L"P4"), L"x.exe");
     }
 }
+
+TEST(StringList, RemoveDuplicatesKeepsTheFirstOccurrenceIgnoringCase) {
+    TKWZStringList list;
+    list.SetText(L"C:\\A\\x.dll\r\nC:\\B\\y\r\nc:\\a\\X.DLL\r\nC:\\B\\y\r\nC:\\C\r\n");
+    list.RemoveDuplicatesIgnoreCase();
+    EXPECT_EQ(list.Text(), L"C:\\A\\x.dll\r\nC:\\B\\y\r\nC:\\C\r\n");
+}

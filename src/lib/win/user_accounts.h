@@ -1,0 +1,36 @@
+// The user accounts of the machine that have a profile: the current user
+// first, then every profile that the system lists.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kwz {
+
+struct TKWZUserAccountInfo {
+    std::wstring Name;         // the account name
+    std::wstring AppDataPath;  // the roaming application-data folder, trailing backslash
+    std::wstring ProfilePath;  // the profile folder, trailing backslash
+};
+
+// Owning list; a record whose profile folder equals that of a listed one is
+// discarded instead of added.
+class TKWZUserAccountInfoList {
+public:
+    void Add(TKWZUserAccountInfo info);
+    size_t Count() const { return items_.size(); }
+    const TKWZUserAccountInfo& Items(size_t index) const { return items_.at(index); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::vector<TKWZUserAccountInfo> items_;
+};
+
+class TKWZUserAccounts {
+public:
+    static std::unique_ptr<TKWZUserAccountInfoList> Populate();
+};
+
+}  // namespace kwz
