@@ -215,12 +215,12 @@ TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
         bool addons;
     };
     const std::vector<Case> cases = {
-        {"interactive, English", L"", L"English.lng", false, {"TInstallerActionExtract"}, false},
-        {"interactive, Russian", L"", L"Russian.lng", false, {"TInstallerActionExtract"}, true},
-        {"automatic, Russian", dest + L"Fresh\"", L"Russian.lng", false, {"TInstallerActionExtract"}, false},
-        {"update", dest + L"Updatable\" /UPDATE", L"English.lng", false, {"TInstallerActionExtract"}, false},
-        {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, {"TInstallerActionExtract"}, false},
-        {"uninstall", L"", L"English.lng", true, {}, false},
+        {"interactive, English", L"", L"English.lng", false, {"TInstallerActionCloseApplications", "TInstallerActionExtract"}, false},
+        {"interactive, Russian", L"", L"Russian.lng", false, {"TInstallerActionCloseApplications", "TInstallerActionExtract"}, true},
+        {"automatic, Russian", dest + L"Fresh\"", L"Russian.lng", false, {"TInstallerActionCloseApplications", "TInstallerActionExtract"}, false},
+        {"update", dest + L"Updatable\" /UPDATE", L"English.lng", false, {"TInstallerActionCloseApplications", "TInstallerActionExtract"}, false},
+        {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, {"TInstallerActionCloseApplications", "TInstallerActionExtract"}, false},
+        {"uninstall", L"", L"English.lng", true, {"TInstallerActionCloseApplications"}, false},
     };
     for (const auto& c : cases) {
         TInstaller::ResourcesFactory = [&c] { return SampleResources(c.language, c.uninstaller); };
