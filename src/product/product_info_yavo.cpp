@@ -12,6 +12,7 @@
 #include "lib/win/process.h"
 #include "lib/win/protected_folders.h"
 #include "lib/win/system_info.h"
+#include "product/uninstall_files_action.h"
 
 void RegisterProductYAVO() { ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO"); }
 
@@ -101,6 +102,9 @@ void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& c
     TInstaller& installer = *CurrentInstaller;
     if (installer.Mode() == TInstallerMode::Install) {
         callback(ClassOf<TInstallerAction, TInstallerActionExtract>(L"TInstallerActionExtract"));
+    }
+    if (installer.Mode() == TInstallerMode::Uninstall) {
+        callback(ClassOf<TInstallerAction, TInstallerActionUninstallFiles>(L"TInstallerActionUninstallFiles"));
     }
 }
 

@@ -220,7 +220,7 @@ TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
         {"automatic, Russian", dest + L"Fresh\"", L"Russian.lng", false, {"TInstallerActionExtract"}, false},
         {"update", dest + L"Updatable\" /UPDATE", L"English.lng", false, {"TInstallerActionExtract"}, false},
         {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, {"TInstallerActionExtract"}, false},
-        {"uninstall", L"", L"English.lng", true, {}, false},
+        {"uninstall", L"", L"English.lng", true, {"TInstallerActionUninstallFiles"}, false},
     };
     for (const auto& c : cases) {
         TInstaller::ResourcesFactory = [&c] { return SampleResources(c.language, c.uninstaller); };
