@@ -47,6 +47,9 @@ echo "=== Uninstall registration"
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\YAVO' /reg:64 2>/dev/null | tr -d '\r' | sed '/^$/d'
 
 run_program "$dest\\Uninstall.exe" /AUTO /SILENT
+# The uninstaller's copy ends the started process first and then deletes the
+# installed uninstaller and the emptied folder: give it a moment.
+sleep 2
 echo "=== Left in $dest after the uninstallation"
 if [ -d "$unix_dest" ]; then
   (cd "$unix_dest" && find . | sort | sed 's|^\./||')
