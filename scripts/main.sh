@@ -2,7 +2,8 @@
 # The main job: sets up this machine, builds the setup program for the sample
 # product, installs the sample unattended under Wine in the build's private
 # prefix and shows what was installed: the files, "Uninstall.ini" from the
-# uninstaller's data package and the uninstall registration.
+# uninstaller's data package and the uninstall registration; then uninstalls
+# it with the installed uninstaller and shows what is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
@@ -20,10 +21,13 @@ unix_dest=$WINEPREFIX/drive_c/Apps/YAVO
 
 # Runs the setup program on a virtual display; the driver prints every
 # message box (and answers it with OK) and the exit code.
-run() {
-  echo "=== YAVO-Setup.exe $*"
-  xvfb-run -a -s "-screen 0 1280x1024x24" wine "$driver" "$setup" "$@" 2> >(grep -v "X connection" >&2) || true
+run_program() {
+  local program=$1
+  shift
+  echo "=== $(basename "$program") $*"
+  xvfb-run -a -s "-screen 0 1280x1024x24" wine "$driver" "$program" "$@" 2> >(grep -v "X connection" >&2) || true
 }
+run() { run_program "$setup" "$@"; }
 
 run /AUTO /UPDATE
 run '/AUTO=C:\Windows'
@@ -41,3 +45,17 @@ rm -rf "$tmp"
 
 echo "=== Uninstall registration"
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\YAVO' /reg:64 2>/dev/null | tr -d '\r' | sed '/^$/d'
+
+run_program "$dest\\Uninstall.exe" /AUTO /SILENT
+# The uninstaller's copy ends the started process first and then deletes the
+# installed uninstaller and the emptied folder: give it a moment.
+sleep 2
+echo "=== Left in $dest after the uninstallation"
+if [ -d "$unix_dest" ]; then
+  (cd "$unix_dest" && find . | sort | sed 's|^\./||')
+else
+  echo "(the folder is gone)"
+fi
+echo "=== Uninstall registration after the uninstallation"
+wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\YAVO' /reg:64 2>/dev/null | tr -d '\r' | sed '/^$/d' ||
+  echo "(none)"

@@ -11,12 +11,15 @@ std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 }  // namespace
 
-std::wstring CheckedDestination(const std::wstring& path) {
+std::wstring CheckedDestination(const std::wstring& path, bool uninstalling) {
     const kwz::TFolderPath folder = kwz::CanonicalFolderPath(path);
     if (!folder.Problem.empty())
         throw EInstallerDestinationError(Quoted(path) + L" cannot be the program's folder: " + folder.Problem +
                                          L". Choose another folder.");
     const std::wstring reason = kwz::ProtectedFolderReason(folder.Path);
+    if (!reason.empty() && uninstalling)
+        throw EInstallerDestinationError(L"Cannot uninstall from " + Quoted(folder.Path) + L": " + reason +
+                                         L", not a folder of the program's own. Nothing was removed.");
     if (!reason.empty())
         throw EInstallerDestinationError(Quoted(folder.Path) + L" cannot be the program's folder: " + reason +
                                          L". Choose a folder of its own for the program, such as a new folder "

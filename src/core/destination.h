@@ -8,5 +8,6 @@
 // "Uninstall.ini", the uninstaller and the registration agree. Raises
 // EInstallerDestinationError, before anything is written, for a path that
 // names no folder Windows can make and for a protected folder (a drive or
-// share root, a special folder of the shell or a folder holding one).
-std::wstring CheckedDestination(const std::wstring& path);
+// share root, a special folder of the shell or a folder holding one). An
+// uninstallation is told that nothing was removed.
+std::wstring CheckedDestination(const std::wstring& path, bool uninstalling = false);

@@ -109,7 +109,7 @@ void TInstaller::SetDestPath(const std::wstring& path) {
     if (path == destPath_) return;
     // One full, canonical folder from here on; an unusable one is refused
     // before anything is read from it or written to it.
-    destPath_ = CheckedDestination(path);
+    destPath_ = CheckedDestination(path, mode_ == TInstallerMode::Uninstall);
 
     productInfo_->Reload();
     if (productInfo_->CanUpdate())

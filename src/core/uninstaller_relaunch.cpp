@@ -1,5 +1,7 @@
 #include "core/uninstaller_relaunch.h"
 
+#include <atomic>
+
 #include "core/file_deletion.h"
 #include "lib/path_parts.h"
 #include "lib/strings.h"
@@ -101,6 +103,26 @@ std::unique_ptr<TUninstallerHandOver> TUninstallerHandOver::Take(const std::wstr
     return std::unique_ptr<TUninstallerHandOver>(new TUninstallerHandOver(std::move(process), std::move(parent)));
 }
 
+namespace {
+
+// Read by the worker's actions, set and cleared by the main thread before
+// and after the run.
+std::atomic<TUninstallerHandOver*> currentHandOver{nullptr};
+
+}  // namespace
+
+TUninstallerHandOver::TUninstallerHandOver(kwz::TKernelHandle process, kwz::TKernelHandle parent)
+    : process_(std::move(process)), parent_(std::move(parent)) {
+    currentHandOver = this;
+}
+
+TUninstallerHandOver::~TUninstallerHandOver() {
+    TUninstallerHandOver* self = this;
+    currentHandOver.compare_exchange_strong(self, nullptr);
+}
+
+TUninstallerHandOver* TUninstallerHandOver::Current() { return currentHandOver; }
+
 void TUninstallerHandOver::DeleteAfterRelease(const std::wstring& path) { pending_.push_back(path); }
 
 void TUninstallerHandOver::Release(int exitCode, DWORD timeoutMs) {
@@ -112,7 +134,11 @@ void TUninstallerHandOver::Release(int exitCode, DWORD timeoutMs) {
     }
     for (const std::wstring& path : pending_) {
         if (kwz::DirectoryExists(path)) {
-            if (!RemoveDirectoryW(kwz::ExcludeTrailingBackslash(path).c_str())) DeleteAtRestart(path);
+            // A folder that still holds something (the user's files, kept
+            // backups) stays; only an empty one that is in use waits for the
+            // restart.
+            if (!RemoveDirectoryW(kwz::ExcludeTrailingBackslash(path).c_str()) && GetLastError() != ERROR_DIR_NOT_EMPTY)
+                DeleteAtRestart(path);
         } else {
             DeleteFileWithRestartFallback(path);
         }

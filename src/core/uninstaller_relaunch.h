@@ -43,6 +43,12 @@ public:
     // "Uninstall.exe" of installFolder; null otherwise.
     static std::unique_ptr<TUninstallerHandOver> Take(const std::wstring& processId,
                                                       const std::wstring& installFolder);
+    // The hand-over of this process: the one Take returned last, while it
+    // lives; null when there is none (the copy was started by hand).
+    static TUninstallerHandOver* Current();
+    ~TUninstallerHandOver();
+    TUninstallerHandOver(const TUninstallerHandOver&) = delete;
+    TUninstallerHandOver& operator=(const TUninstallerHandOver&) = delete;
 
     // A file or (empty) folder to delete once the first process has ended;
     // folders after the files in them.
@@ -61,8 +67,7 @@ public:
     bool HoldsParent() const { return static_cast<bool>(parent_); }
 
 private:
-    TUninstallerHandOver(kwz::TKernelHandle process, kwz::TKernelHandle parent)
-        : process_(std::move(process)), parent_(std::move(parent)) {}
+    TUninstallerHandOver(kwz::TKernelHandle process, kwz::TKernelHandle parent);
     kwz::TKernelHandle process_;
     kwz::TKernelHandle parent_;
     std::vector<std::wstring> pending_;

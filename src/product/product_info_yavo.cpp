@@ -13,6 +13,7 @@
 #include "lib/win/protected_folders.h"
 #include "lib/win/system_info.h"
 #include "product/close_applications_action.h"
+#include "product/uninstall_files_action.h"
 
 void RegisterProductYAVO() { ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO"); }
 
@@ -103,6 +104,9 @@ void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& c
     callback(ClassOf<TInstallerAction, TInstallerActionCloseApplications>(L"TInstallerActionCloseApplications"));
     if (installer.Mode() == TInstallerMode::Install) {
         callback(ClassOf<TInstallerAction, TInstallerActionExtract>(L"TInstallerActionExtract"));
+    }
+    if (installer.Mode() == TInstallerMode::Uninstall) {
+        callback(ClassOf<TInstallerAction, TInstallerActionUninstallFiles>(L"TInstallerActionUninstallFiles"));
     }
 }
 

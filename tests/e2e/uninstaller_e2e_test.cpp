@@ -36,7 +36,8 @@ std::wstring ImageOfWindow(HWND window) {
 
 class UninstallerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Install(); }
+    void Install() {
         DeleteFolderTree(dest_);
         e2e::Outcome install = e2e::RunSetup(L"/AUTO=\"" + dest_ + L"\" /PORTABLE /SILENT");
         ASSERT_EQ(install.exitCode, 0) << e2e::BoxTexts(install);
@@ -81,11 +82,21 @@ TEST_F(UninstallerTest, RunsFromAPrivateCopyAndReportsItsExitCode) {
     EXPECT_FALSE(kwz::FileExists(fixedCopy));
 
     // Started from its folder, a PATH naming another existing folder does not
-    // make it work on that folder in place: it still runs from a copy.
+    // make it work on that folder in place: it still runs from a copy, which
+    // removes its own installation and nothing of the other folder.
+    EXPECT_FALSE(kwz::DirectoryExists(dest_));
+    Install();
+    const std::wstring other = L"C:\\Apps\\YAVO Other\\";
+    CreateDirectoryW(other.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW((dest_ + L"YAVO.exe").c_str(), (other + L"YAVO.exe").c_str(), FALSE));
     before = TPendingRenames::Entries().size();
-    e2e::Outcome elsewhere = Run(L"/AUTO /SILENT /PATH=\"C:\\Apps\\\"");
+    e2e::Outcome elsewhere = Run(L"/AUTO /SILENT /PATH=\"" + other + L"\"");
     EXPECT_EQ(elsewhere.exitCode, 0) << e2e::BoxTexts(elsewhere);
     ExpectCopiesDeletedAtRestart(TPendingRenames::Entries(), before);
+    EXPECT_FALSE(kwz::DirectoryExists(dest_));
+    EXPECT_TRUE(kwz::FileExists(other + L"YAVO.exe"));
+    DeleteFolderTree(other);
+    Install();
 
     // While another run holds the product's lock the copy fails: the process
     // that was started reports it, silent or not.

@@ -142,6 +142,8 @@ TEST(UninstallerRelaunch, ReleaseEndsTheFirstProcessWithTheRunsCodeThenDeletes) 
     EXPECT_FALSE(TUninstallerHandOver::Take(std::to_wstring(first.Pid() + 0x100000000ull), install));
     auto handOver = TUninstallerHandOver::Take(std::to_wstring(first.Pid()), install);
     ASSERT_TRUE(handOver);
+    // The uninstall action finds it to leave the files to it.
+    EXPECT_EQ(TUninstallerHandOver::Current(), handOver.get());
     for (const wchar_t* name : {L"Uninstall.exe", L"Uninstall.dat", L""}) handOver->DeleteAfterRelease(install + name);
     handOver->Release(3010);
     long code = 0;
@@ -149,6 +151,8 @@ TEST(UninstallerRelaunch, ReleaseEndsTheFirstProcessWithTheRunsCodeThenDeletes) 
     EXPECT_EQ(code, 3010);
     EXPECT_FALSE(kwz::FileExists(exe));
     EXPECT_FALSE(kwz::DirectoryExists(install));
+    handOver.reset();
+    EXPECT_EQ(TUninstallerHandOver::Current(), nullptr);
 }
 
 // The processes that the process with this id started, by id.

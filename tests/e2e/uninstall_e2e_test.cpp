@@ -1,0 +1,223 @@
+// Uninstalling with the installed "Uninstall.exe": what is deleted by the
+// choices, what stays, the exit code, and folders that are refused.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <set>
+
+#include "core/file_deletion.h"
+#include "core/package/package_reader.h"
+#include "e2e_support.h"
+#include "lib/ini_file.h"
+#include "lib/strings.h"
+#include "lib/win/file_utils.h"
+#include "lib/win/named_mutex.h"
+#include "lib/win/shell_folders.h"
+#include "pending_renames.h"
+
+using testing_support::TPendingRenames;
+
+namespace {
+
+std::string Text(const std::wstring& s) { return kwz::WideToUtf8(s); }
+
+// Every file below folder (trailing backslash), relative to it, upper case.
+void ListFiles(const std::wstring& folder, const std::wstring& prefix, std::set<std::wstring>& files) {
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW((folder + prefix + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ListFiles(folder, prefix + name + L"\\", files);
+        else
+            files.insert(kwz::UpperCase(prefix + name));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+std::set<std::wstring> Files(const std::wstring& folder) {
+    std::set<std::wstring> files;
+    ListFiles(folder, L"", files);
+    return files;
+}
+
+void MakeFile(const std::wstring& path) {
+    const std::wstring folder = kwz::ExtractFilePath(path);
+    for (size_t at = folder.find(L'\\', 3); at != std::wstring::npos; at = folder.find(L'\\', at + 1))
+        CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+// A program file mapped as an image, as a running program is: it cannot be
+// deleted, only moved aside and deleted at the next restart.
+class TMappedImage {
+public:
+    explicit TMappedImage(const std::wstring& path) {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_EXECUTE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        mapping_ = CreateFileMappingW(file, nullptr, PAGE_EXECUTE_READ | SEC_IMAGE, 0, 0, nullptr);
+        CloseHandle(file);
+        if (mapping_) view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
+    }
+    ~TMappedImage() {
+        if (view_) UnmapViewOfFile(view_);
+        if (mapping_) CloseHandle(mapping_);
+    }
+    TMappedImage(const TMappedImage&) = delete;
+    TMappedImage& operator=(const TMappedImage&) = delete;
+    bool IsMapped() const { return view_ != nullptr; }
+
+private:
+    HANDLE mapping_ = nullptr;
+    void* view_ = nullptr;
+};
+
+class UninstallTest : public ::testing::Test {
+protected:
+    void SetUp() override { DeleteFolderTree(dest_); }
+    void TearDown() override { DeleteFolderTree(dest_); }
+
+    void Install() {
+        DeleteFolderTree(dest_);
+        const e2e::Outcome install = e2e::RunSetup(L"/AUTO=\"" + dest_ + L"\" /SILENT");
+        ASSERT_EQ(install.exitCode, 0) << e2e::BoxTexts(install);
+        ASSERT_TRUE(kwz::FileExists(dest_ + L"Uninstall.exe"));
+    }
+    // The files that "Uninstall.ini" of the data package records, upper case.
+    std::set<std::wstring> Recorded() const {
+        TSetupPackageReader package(dest_ + L"Uninstall.dat");
+        std::unique_ptr<kwz::TMemoryStream> stream;
+        EXPECT_TRUE(package.Extract(L"Uninstall.ini", stream));
+        kwz::TKWZIniFile ini;
+        ini.LoadFromStream(*stream);
+        std::set<std::wstring> recorded;
+        for (int i = 0; i < ini.ReadInteger(L"Uninstall", L"Count", 0); ++i)
+            recorded.insert(kwz::UpperCase(ini.ReadString(L"Uninstall", std::to_wstring(i))));
+        return recorded;
+    }
+    // Runs an uninstaller, pressing OK in every box. The boxes come from its
+    // copy in the temporary folder, another process: any process's count.
+    static e2e::Outcome Uninstall(const std::wstring& exe, const std::wstring& args) {
+        e2e::Outcome outcome;
+        testing_support::TestProcess program(exe, args);
+        const DWORD start = GetTickCount();
+        while (!program.HasEnded(outcome.exitCode)) {
+            if (GetTickCount() - start > 120000) {
+                outcome.exitCode = program.WaitExitCode(0);
+                break;
+            }
+            if (auto box = testing_support::WaitForMessageBox(0, 100)) {
+                outcome.boxes.push_back(*box);
+                testing_support::PressButton(*box, IDOK);
+                for (int i = 0; i < 50 && IsWindow(box->Window); ++i) Sleep(100);
+            }
+        }
+        // The copy hands its exit code over first and deletes the installed
+        // uninstaller once that process has gone; it holds the product's run
+        // lock until it ends.
+        for (int i = 0; i < 200; ++i) {
+            if (kwz::TNamedMutex::TryCreate(L"Global\\YAVO Setup is running")) break;
+            Sleep(50);
+        }
+        return outcome;
+    }
+
+    std::wstring dest_ = L"C:\\Apps\\YAVO Uninstall\\";
+};
+
+// What is left after an uninstallation: everything that was not recorded,
+// but "!Backup\" when the backups are removed; the emptied folder goes
+// without a restart (the hand-over removes the uninstaller's own files).
+TEST_F(UninstallTest, DeletesTheRecordedFilesByTheChoices) {
+    TPendingRenames keep;
+    struct Case {
+        const char* what;
+        std::wstring args;
+        std::vector<std::wstring> added;  // files the user or a backup put there
+        bool backupsRemoved;
+    };
+    const std::vector<Case> cases = {
+        {"confirmed in the window", L"", {L"!Backup\\z Before install 5.10.zip", L"Skins\\Mine\\mine.skn"}, false},
+        {"automatic", L"/AUTO /SILENT", {L"!Backup\\z Before install 5.10.zip", L"Skins\\Mine\\mine.skn"}, true},
+        {"automatic, only recorded files", L"/AUTO /SILENT", {}, true},
+    };
+    for (const auto& c : cases) {
+        Install();
+        for (const auto& file : c.added) MakeFile(dest_ + file);
+        const std::set<std::wstring> recorded = Recorded();
+        std::set<std::wstring> expected;
+        for (const auto& file : Files(dest_))
+            if (!recorded.count(file) && !(c.backupsRemoved && kwz::StartsText(L"!BACKUP\\", file)))
+                expected.insert(file);
+        ASSERT_TRUE(recorded.count(L"UNINSTALL.EXE") && recorded.count(L"YAVO.EXE")) << c.what;
+
+        const size_t pending = TPendingRenames::Entries().size();
+        const e2e::Outcome done = Uninstall(dest_ + L"Uninstall.exe", c.args);
+        EXPECT_EQ(done.exitCode, 0) << c.what << "\n" << e2e::BoxTexts(done);
+        std::vector<std::string> left, want;
+        for (const auto& file : Files(dest_)) left.push_back(Text(file));
+        for (const auto& file : expected) want.push_back(Text(file));
+        EXPECT_EQ(left, want) << c.what;
+        EXPECT_EQ(kwz::DirectoryExists(dest_), !expected.empty()) << c.what;
+        // Only the temporary copies (uninstaller, data package, their
+        // folder) wait for a restart.
+        EXPECT_EQ(TPendingRenames::Entries().size(), pending + 6) << c.what;
+    }
+}
+
+// A recorded file that a program holds is deleted at the next restart, and
+// the run says a restart is needed.
+TEST_F(UninstallTest, FileInUseEndsWithRestartRequired) {
+    TPendingRenames keep;
+    Install();
+    std::wstring moved;
+    {
+        TMappedImage player(dest_ + L"YAVO.exe");
+        ASSERT_TRUE(player.IsMapped());
+        const e2e::Outcome done = Uninstall(dest_ + L"Uninstall.exe", L"/AUTO /SILENT");
+        EXPECT_EQ(done.exitCode, 3010) << e2e::BoxTexts(done);
+        EXPECT_FALSE(kwz::FileExists(dest_ + L"YAVO.exe"));
+    }
+    EXPECT_FALSE(kwz::DirectoryExists(dest_));
+}
+
+// An uninstaller copied into a folder that is not the product's own (a drive
+// root, the user's documents) refuses: nothing there is deleted and the run
+// fails, silent or not.
+TEST_F(UninstallTest, RefusesAFolderThatIsNotTheProductsOwn) {
+    TPendingRenames keep;
+    Install();
+    const std::wstring documents = kwz::GetSpecialFolder(0x0005);
+    ASSERT_FALSE(documents.empty());
+    for (const std::wstring& folder : {std::wstring(L"C:\\"), documents}) {
+        const std::wstring exe = folder + L"Uninstall.exe";
+        const std::wstring marker = folder + L"yavo-marker.txt";
+        ASSERT_TRUE(CopyFileW((dest_ + L"Uninstall.exe").c_str(), exe.c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((dest_ + L"Uninstall.dat").c_str(), (folder + L"Uninstall.dat").c_str(), FALSE));
+        MakeFile(marker);
+
+        const e2e::Outcome silent = Uninstall(exe, L"/AUTO /SILENT");
+        EXPECT_EQ(silent.exitCode, 1603) << Text(folder);
+        EXPECT_TRUE(silent.boxes.empty()) << e2e::BoxTexts(silent);
+        const e2e::Outcome shown = Uninstall(exe, L"/AUTO");
+        EXPECT_EQ(shown.exitCode, 1603) << Text(folder);
+        ASSERT_EQ(shown.boxes.size(), 1u) << e2e::BoxTexts(shown);
+        EXPECT_EQ(Text(shown.boxes[0].Text).rfind("Cannot uninstall from \"" + Text(folder) + "\": it is ", 0), 0u)
+            << e2e::BoxTexts(shown);
+        EXPECT_NE(Text(shown.boxes[0].Text).find("Nothing was removed."), std::string::npos);
+
+        for (const std::wstring& file : {marker, exe, folder + L"Uninstall.dat"}) {
+            EXPECT_TRUE(kwz::FileExists(file)) << Text(file);
+            DeleteFileW(file.c_str());
+        }
+    }
+    EXPECT_TRUE(kwz::FileExists(dest_ + L"YAVO.exe"));
+}
+
+}  // namespace
