@@ -12,6 +12,10 @@
 #include "lib/win/process.h"
 #include "lib/win/protected_folders.h"
 #include "lib/win/system_info.h"
+#include "product/addons_action.h"
+#include "product/shell_integration.h"
+#include "product/shortcuts_action.h"
+#include "product/windows_version.h"
 
 void RegisterProductYAVO() { ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO"); }
 
@@ -100,7 +104,21 @@ void TProductInfoYAVO::Reload() {
 void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& callback) {
     TInstaller& installer = *CurrentInstaller;
     if (installer.Mode() == TInstallerMode::Install) {
+        const bool update = installer.HasFlag(ifUpdate);
+        if (AddonsAvailable())
+            callback(ClassOf<TInstallerAction, TInstallerActionAddonsInstall>(L"TInstallerActionAddonsInstall"));
         callback(ClassOf<TInstallerAction, TInstallerActionExtract>(L"TInstallerActionExtract"));
+        if (!update && !installer.HasFlag(ifPortable))
+            callback(ClassOf<TInstallerAction, TInstallerActionIntegrate>(L"TInstallerActionIntegrate"));
+        // An update of a version-3 installation has its old shortcuts removed
+        // by the prepare action: it gets the new ones like a fresh install.
+        if (!update || GetInstalledVersion() < kFirstWithCurrentShortcuts)
+            callback(ClassOf<TInstallerAction, TInstallerActionShortcuts>(L"TInstallerActionShortcuts"));
+        if (IsWindows10OrLater())
+            callback(ClassOf<TInstallerAction, TInstallerActionUpdateShellCache>(L"TInstallerActionUpdateShellCache"));
+    } else {
+        callback(ClassOf<TInstallerAction, TInstallerActionUninstallIntegration>(
+            L"TInstallerActionUninstallIntegration"));
     }
 }
 
