@@ -71,7 +71,7 @@ protected:
     }
     long Uninstall() const {
         return testing_support::RunAnsweringBoxes(
-            dest_ + L"Uninstall.exe", L"/AUTO /SILENT", [](const testing_support::MessageBoxInfo&) { return IDOK; });
+            dest_ + L"Uninstall.exe", L"/AUTO /SILENT", [](const testing_support::MessageBoxInfo&) { return IDOK; }, nullptr);
     }
 
     std::wstring dest_ = L"C:\\Apps\\YAVO Test\\";
