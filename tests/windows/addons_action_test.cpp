@@ -8,10 +8,13 @@
 #include <windows.h>
 
 #include "core/file_deletion.h"
+#include "core/package/package_reader.h"
 #include "lib/win/shell_folders.h"
 #include "product_run.h"
 #include "scratch_folder.h"
+#include "standin_log.h"
 #include "test_files.h"
+#include "wine_path.h"
 
 using testing_support::TProductRun;
 using testing_support::TProductRunSettings;
@@ -107,4 +110,48 @@ TEST_F(AddonsTest, InstallerGoesIntoANewPrivateFolder) {
         EXPECT_EQ(random.size(), 17u) << kwz::WideToUtf8(folder);  // 16 hex digits and the backslash
     }
     EXPECT_NE(folders[0], folders[1]);
+}
+
+// The sample's setup package carries the add-ons installer stand-in, which
+// the action really starts.
+TEST(AddonsSample, StartsTheInstallerOfTheSetupPackage) {
+    TScratchFolder dest;
+    testing_support::TStandinLog log(dest.Path() + L"standin.log");
+    auto saved = TInstaller::ResourcesFactory;
+    TInstaller::ResourcesFactory = [] {
+        auto path = [](const char* file) {
+            return testing_support::WinePath(std::string(YAVO_BUILD_DIR) + "/sample/" + file);
+        };
+        return std::make_unique<TInstallerResources>(std::make_unique<TSetupPackageReader>(path("SETUP.ipk")),
+                                                     std::make_unique<TSetupPackageReader>(path("PRODUCT.ipk")));
+    };
+    TInstallerResources::LanguageChooser = [](TInstallerResources&) { return std::wstring(L"English.lng"); };
+    {
+        TInstaller installer(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest.Path()) + L"\"");
+        installer.Resources().InitializeLanguages();
+        installer.Options.WriteBool(L"Common", L"AddonsViewer", true);
+        TInstallerActionAddonsInstall().Execute();
+    }
+    TInstaller::ResourcesFactory = saved;
+    TInstallerResources::LanguageChooser = nullptr;
+
+    // The action does not wait for the installer.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200 && lines.empty(); ++i) {
+        Sleep(50);
+        lines = log.Take();
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("YAVOAddons.exe: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("YAVO-Addons-"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("/SILENT /NOEXTENSIONS /VIEWER"), std::string::npos) << lines[0];
+
+    WIN32_FIND_DATAW found{};
+    const std::wstring temp = kwz::GetTempFolder();
+    HANDLE find = FindFirstFileW((temp + TInstallerActionAddonsInstall::kFolderPrefix + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        DeleteFolderTree(temp + found.cFileName + L"\\");
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
 }
