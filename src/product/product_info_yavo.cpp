@@ -14,6 +14,10 @@
 #include "lib/win/system_info.h"
 #include "product/close_applications_action.h"
 #include "product/uninstall_files_action.h"
+#include "product/addons_action.h"
+#include "product/shell_integration.h"
+#include "product/shortcuts_action.h"
+#include "product/windows_version.h"
 
 void RegisterProductYAVO() { ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO"); }
 
@@ -103,7 +107,21 @@ void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& c
     TInstaller& installer = *CurrentInstaller;
     callback(ClassOf<TInstallerAction, TInstallerActionCloseApplications>(L"TInstallerActionCloseApplications"));
     if (installer.Mode() == TInstallerMode::Install) {
+        const bool update = installer.HasFlag(ifUpdate);
+        if (AddonsAvailable())
+            callback(ClassOf<TInstallerAction, TInstallerActionAddonsInstall>(L"TInstallerActionAddonsInstall"));
         callback(ClassOf<TInstallerAction, TInstallerActionExtract>(L"TInstallerActionExtract"));
+        if (!update && !installer.HasFlag(ifPortable))
+            callback(ClassOf<TInstallerAction, TInstallerActionIntegrate>(L"TInstallerActionIntegrate"));
+        // An update of a version-3 installation has its old shortcuts removed
+        // by the prepare action: it gets the new ones like a fresh install.
+        if (!update || GetInstalledVersion() < kFirstWithCurrentShortcuts)
+            callback(ClassOf<TInstallerAction, TInstallerActionShortcuts>(L"TInstallerActionShortcuts"));
+        if (IsWindows10OrLater())
+            callback(ClassOf<TInstallerAction, TInstallerActionUpdateShellCache>(L"TInstallerActionUpdateShellCache"));
+    } else {
+        callback(ClassOf<TInstallerAction, TInstallerActionUninstallIntegration>(
+            L"TInstallerActionUninstallIntegration"));
     }
     if (installer.Mode() == TInstallerMode::Uninstall) {
         callback(ClassOf<TInstallerAction, TInstallerActionUninstallFiles>(L"TInstallerActionUninstallFiles"));

@@ -32,6 +32,8 @@ public:
     // Versions that this setup program can update.
     static constexpr int32_t kOldestUpdatable = 3500;
     static constexpr int32_t kNewestUpdatable = 5109;
+    // Versions before this one named their shortcuts "YAVO3".
+    static constexpr int32_t kFirstWithCurrentShortcuts = 4000;
 
 private:
     kwz::TKWZIniFile config_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/exceptions.h"
 #include "lib/streams.h"
 
 namespace testing_support {

@@ -12,6 +12,7 @@
 #include "core/package/package_reader.h"
 #include "core/package/setup_package.h"
 #include "lib/strings.h"
+#include "product/windows_version.h"
 #include "scratch_folder.h"
 #include "wine_path.h"
 
@@ -205,24 +206,38 @@ std::unique_ptr<TInstallerResources> SampleResources(const std::wstring& languag
 TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
     TScratchFolder folder;
     folder.File(L"Updatable\\YAVO.ini", "[System]\r\nVersion=5000\r\n");
+    folder.File(L"Version3\\YAVO3.ini", "[System]\r\nVersion=3900\r\n");
     const std::wstring dest = L"/AUTO=\"" + folder.Path();
+    const kwz::TWindowsVersion win7{6, 1, 7601}, win10{10, 0, 19045};
+    const std::string addons = "TInstallerActionAddonsInstall", extract = "TInstallerActionExtract",
+                      integrate = "TInstallerActionIntegrate", shortcuts = "TInstallerActionShortcuts",
+                      shellCache = "TInstallerActionUpdateShellCache";
     struct Case {
         const char* what;
         std::wstring args;
         const wchar_t* language;
         bool uninstaller;
+        kwz::TWindowsVersion version;
         std::vector<std::string> actions;
         bool addons;
     };
     const std::vector<Case> cases = {
-        {"interactive, English", L"", L"English.lng", false, {"TInstallerActionCloseApplications", "TInstallerActionExtract"}, false},
-        {"interactive, Russian", L"", L"Russian.lng", false, {"TInstallerActionCloseApplications", "TInstallerActionExtract"}, true},
-        {"automatic, Russian", dest + L"Fresh\"", L"Russian.lng", false, {"TInstallerActionCloseApplications", "TInstallerActionExtract"}, false},
-        {"update", dest + L"Updatable\" /UPDATE", L"English.lng", false, {"TInstallerActionCloseApplications", "TInstallerActionExtract"}, false},
-        {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, {"TInstallerActionCloseApplications", "TInstallerActionExtract"}, false},
-        {"uninstall", L"", L"English.lng", true, {"TInstallerActionCloseApplications"}, false},
+        {"interactive, English", L"", L"English.lng", false, win10, {extract, integrate, shortcuts, shellCache}, false},
+        {"interactive, Russian", L"", L"Russian.lng", false, win10,
+         {addons, extract, integrate, shortcuts, shellCache}, true},
+        {"automatic, Russian", dest + L"Fresh\"", L"Russian.lng", false, win10,
+         {extract, integrate, shortcuts, shellCache}, false},
+        {"automatic, Windows 7", dest + L"Fresh\"", L"English.lng", false, win7, {extract, integrate, shortcuts}, false},
+        {"update", dest + L"Updatable\" /UPDATE", L"English.lng", false, win10, {extract, shellCache}, false},
+        // The old shortcuts were removed: the new ones are made.
+        {"update of version 3", dest + L"Version3\" /UPDATE", L"English.lng", false, win10,
+         {extract, shortcuts, shellCache}, false},
+        {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, win10, {extract, shortcuts, shellCache},
+         false},
+        {"uninstall", L"", L"English.lng", true, win10, {"TInstallerActionUninstallIntegration"}, false},
     };
     for (const auto& c : cases) {
+        ProductWindowsVersion = [&c] { return c.version; };
         TInstaller::ResourcesFactory = [&c] { return SampleResources(c.language, c.uninstaller); };
         TInstaller installer(c.args);
         installer.Resources().InitializeLanguages();
@@ -235,6 +250,7 @@ TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
         installer.ProductInfo().PopulatePages([&](const TInstallerPageClass&) { ++pages; });
         EXPECT_EQ(pages, 0) << c.what;
     }
+    ProductWindowsVersion = kwz::GetWindowsVersion;
     TInstallerResources::LanguageChooser = nullptr;
 }
 

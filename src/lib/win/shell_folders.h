@@ -7,6 +7,8 @@ namespace kwz {
 
 // CSIDL numbers the installer uses.
 constexpr int CSIDL_Desktop = 0x0010;
+constexpr int CSIDL_StartMenu = 0x000B;            // 11
+constexpr int CSIDL_CommonStartMenu = 0x0016;      // 22
 constexpr int CSIDL_CommonDesktop = 0x0019;        // 25
 constexpr int CSIDL_CommonPrograms = 0x0017;       // 23
 constexpr int CSIDL_ProgramFiles = 0x0026;         // 38

@@ -1,0 +1,81 @@
+#include "product/addons_action.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+
+#include "core/installer_resources.h"
+#include "core/summary_builder.h"
+#include "lib/ini_file.h"
+#include "lib/streams.h"
+#include "lib/string_list.h"
+#include "lib/win/shell_folders.h"
+
+namespace {
+
+void ShellOpen(const std::wstring& file, const std::wstring& parameters) {
+    ShellExecuteW(nullptr, L"open", file.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+bool Choice(const wchar_t* key) { return TInstallerPersistent::Options().ReadBool(L"Common", key, false); }
+
+// The format's first "%s" replaced by the text ("%%" is a percent sign).
+std::wstring FormatOne(const std::wstring& format, const std::wstring& text) {
+    std::wstring result;
+    bool used = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == L'%' && i + 1 < format.size()) {
+            if (format[i + 1] == L'%') {
+                result += L'%';
+                ++i;
+                continue;
+            }
+            if (format[i + 1] == L's' && !used) {
+                result += text;
+                used = true;
+                ++i;
+                continue;
+            }
+        }
+        result += format[i];
+    }
+    return result;
+}
+
+}  // namespace
+
+std::function<void(const std::wstring&, const std::wstring&)> TInstallerActionAddonsInstall::Launch = ShellOpen;
+
+void TInstallerActionAddonsInstall::Execute() {
+    const bool viewer = Choice(L"AddonsViewer");
+    const bool extensions = Choice(L"AddonsExtensions");
+    const bool shortcuts = Choice(L"AddonsShortcuts");
+    if (!viewer && !extensions && !shortcuts) return;
+
+    TInstallerResources& resources = Resources();
+    const std::unique_ptr<kwz::TKWZStringList> ini = resources.LoadStringList(L"addons.ini");
+    const std::wstring name = ini->Values(L"P4");
+    const std::unique_ptr<kwz::TMemoryStream> content = resources.GetFile(name);
+    // A folder of its own with a name nobody can foresee: a fixed name in the
+    // shared temporary folder could be prepared by another program, which
+    // would then be started with administrator rights.
+    const std::wstring target = kwz::CreateUniqueTempFolder(kFolderPrefix, true) + name;
+    {
+        kwz::TFileStream file(target, kwz::FileMode::Create);
+        file.WriteBuffer(content->Memory(), static_cast<size_t>(content->Size()));
+    }
+
+    std::wstring switches;
+    if (!extensions) switches += ini->Values(L"P1") + L" ";
+    if (viewer) switches += ini->Values(L"P2") + L" ";
+    if (shortcuts) switches += ini->Values(L"P3") + L" ";
+    if (Launch) Launch(target, FormatOne(ini->Values(L"CL"), switches));
+}
+
+void TInstallerActionAddonsInstall::PopulateSummary(TInstallerSummaryBuilder& builder) {
+    builder.SetHeadingText(L"PageAddons", L"Title");
+    if (Choice(L"AddonsViewer")) builder.AddItemText(L"PageAddons", L"CB1");
+    if (Choice(L"AddonsExtensions")) builder.AddItemText(L"PageAddons", L"CB2");
+    if (Choice(L"AddonsShortcuts")) builder.AddItemText(L"PageAddons", L"CB3");
+}

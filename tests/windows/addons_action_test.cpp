@@ -1,0 +1,157 @@
+// The add-ons action: its command line per ticked box, that "addons.ini" is
+// not read when nothing is ticked, and the private folder the installer is
+// written into.
+#include "product/addons_action.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "core/file_deletion.h"
+#include "core/package/package_reader.h"
+#include "lib/win/shell_folders.h"
+#include "product_run.h"
+#include "scratch_folder.h"
+#include "standin_log.h"
+#include "test_files.h"
+#include "wine_path.h"
+
+using testing_support::TProductRun;
+using testing_support::TProductRunSettings;
+
+namespace {
+
+const char kAddonsIni[] = "P4=YAVOAddons.exe\r\nP1=/NOEXTENSIONS\r\nP2=/VIEWER\r\nP3=/SHORTCUTS\r\nCL=/SILENT %s\r\n";
+
+struct Launched {
+    std::wstring file;
+    std::wstring parameters;
+};
+
+class AddonsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings_.Dest = dest_.Path();
+        settings_.SetupFiles = {{L"addons.ini", kAddonsIni}, {L"YAVOAddons.exe", "add-ons installer"}};
+        savedLaunch_ = TInstallerActionAddonsInstall::Launch;
+        TInstallerActionAddonsInstall::Launch = [this](const std::wstring& file, const std::wstring& parameters) {
+            launched_.push_back({file, parameters});
+        };
+    }
+    void TearDown() override {
+        TInstallerActionAddonsInstall::Launch = savedLaunch_;
+        for (const auto& l : launched_) DeleteFolderTree(kwz::ExtractFilePath(l.file));
+    }
+    // Runs the action with the "Common" choices; the error's message, or empty.
+    std::wstring Run(const std::string& common) {
+        TProductRun run(settings_);
+        run.Installer().Options.WriteSectionText(L"Common", kwz::Utf8ToWide(common));
+        try {
+            TInstallerActionAddonsInstall().Execute();
+        } catch (const kwz::Exception& e) {
+            return e.Message();
+        }
+        return std::wstring();
+    }
+
+    TScratchFolder dest_;
+    TProductRunSettings settings_;
+    std::vector<Launched> launched_;
+    std::function<void(const std::wstring&, const std::wstring&)> savedLaunch_;
+};
+
+}  // namespace
+
+TEST_F(AddonsTest, CommandLinePerTickedBox) {
+    struct Case {
+        std::string common;
+        std::string parameters;
+    };
+    const Case cases[] = {
+        {"AddonsExtensions=1\r\n", "/SILENT "},
+        {"AddonsViewer=1\r\nAddonsExtensions=1\r\nAddonsShortcuts=1\r\n", "/SILENT /VIEWER /SHORTCUTS "},
+        {"AddonsViewer=1\r\n", "/SILENT /NOEXTENSIONS /VIEWER "},
+        {"AddonsShortcuts=1\r\n", "/SILENT /NOEXTENSIONS /SHORTCUTS "},
+    };
+    for (const Case& c : cases) {
+        launched_.clear();
+        ASSERT_EQ(Run(c.common), L"") << c.common;
+        ASSERT_EQ(launched_.size(), 1u) << c.common;
+        EXPECT_EQ(kwz::WideToUtf8(launched_[0].parameters), c.parameters) << c.common;
+        EXPECT_EQ(testing_support::ReadAll(launched_[0].file), "add-ons installer");
+    }
+}
+
+TEST_F(AddonsTest, NothingTickedReadsNothing) {
+    // Without "addons.ini" in the packages only a run that needs it fails.
+    settings_.SetupFiles = {};
+    EXPECT_EQ(Run("AddonsViewer=0\r\n"), L"");
+    EXPECT_TRUE(launched_.empty());
+    EXPECT_NE(kwz::WideToUtf8(Run("AddonsViewer=1\r\n")).find("Cannot locate \"addons.ini\""), std::string::npos);
+    EXPECT_TRUE(launched_.empty());
+}
+
+// Each run writes the installer into a new folder of its own, with a name
+// nobody can foresee, inside the temporary folder; never to a fixed name in
+// the shared temporary folder.
+TEST_F(AddonsTest, InstallerGoesIntoANewPrivateFolder) {
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(Run("AddonsViewer=1\r\n"), L"");
+    ASSERT_EQ(launched_.size(), 2u);
+    const std::wstring temp = kwz::GetTempFolder();
+    EXPECT_FALSE(kwz::FileExists(temp + L"YAVOAddons.exe"));
+    std::vector<std::wstring> folders;
+    for (const auto& l : launched_) {
+        EXPECT_EQ(kwz::ExtractFileName(l.file), L"YAVOAddons.exe");
+        const std::wstring folder = kwz::ExtractFilePath(l.file);
+        folders.push_back(folder);
+        ASSERT_TRUE(kwz::StartsText(temp + TInstallerActionAddonsInstall::kFolderPrefix, folder))
+            << kwz::WideToUtf8(folder);
+        const std::wstring random = folder.substr(temp.size() + wcslen(TInstallerActionAddonsInstall::kFolderPrefix));
+        EXPECT_EQ(random.size(), 17u) << kwz::WideToUtf8(folder);  // 16 hex digits and the backslash
+    }
+    EXPECT_NE(folders[0], folders[1]);
+}
+
+// The sample's setup package carries the add-ons installer stand-in, which
+// the action really starts.
+TEST(AddonsSample, StartsTheInstallerOfTheSetupPackage) {
+    TScratchFolder dest;
+    testing_support::TStandinLog log(dest.Path() + L"standin.log");
+    auto saved = TInstaller::ResourcesFactory;
+    TInstaller::ResourcesFactory = [] {
+        auto path = [](const char* file) {
+            return testing_support::WinePath(std::string(YAVO_BUILD_DIR) + "/sample/" + file);
+        };
+        return std::make_unique<TInstallerResources>(std::make_unique<TSetupPackageReader>(path("SETUP.ipk")),
+                                                     std::make_unique<TSetupPackageReader>(path("PRODUCT.ipk")));
+    };
+    TInstallerResources::LanguageChooser = [](TInstallerResources&) { return std::wstring(L"English.lng"); };
+    {
+        TInstaller installer(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest.Path()) + L"\"");
+        installer.Resources().InitializeLanguages();
+        installer.Options.WriteBool(L"Common", L"AddonsViewer", true);
+        TInstallerActionAddonsInstall().Execute();
+    }
+    TInstaller::ResourcesFactory = saved;
+    TInstallerResources::LanguageChooser = nullptr;
+
+    // The action does not wait for the installer.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200 && lines.empty(); ++i) {
+        Sleep(50);
+        lines = log.Take();
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("YAVOAddons.exe: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("YAVO-Addons-"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("/SILENT /NOEXTENSIONS /VIEWER"), std::string::npos) << lines[0];
+
+    WIN32_FIND_DATAW found{};
+    const std::wstring temp = kwz::GetTempFolder();
+    HANDLE find = FindFirstFileW((temp + TInstallerActionAddonsInstall::kFolderPrefix + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        DeleteFolderTree(temp + found.cFileName + L"\\");
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}

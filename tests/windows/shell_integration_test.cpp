@@ -1,0 +1,140 @@
+// Shell integration: the registration program's switches per choice, flag
+// and Windows version; starting the real stand-in (quoted path, what it
+// registers); and the uninstall steps with their progress.
+#include "product/shell_integration.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "core/application_repository.h"
+#include "lib/win/shell_folders.h"
+#include "product_run.h"
+#include "scratch_folder.h"
+#include "standin_log.h"
+#include "wine_path.h"
+
+using testing_support::Registrations;
+using testing_support::TProductRun;
+using testing_support::TProductRunSettings;
+using testing_support::TStandinLog;
+
+namespace {
+
+const kwz::TWindowsVersion win7{6, 1, 7601}, win8{6, 2, 9200}, win10{10, 0, 19045};
+
+std::wstring ElevatorStandin() { return testing_support::WinePath(YAVO_ELEVATOR_EXE); }
+
+}  // namespace
+
+TEST(IntegrateAction, SwitchesPerChoiceFlagAndWindowsVersion) {
+    const std::string all = " /REG=L1 /REG=D1 /REG=R1 /REG=M1 /REG=R2";
+    struct Case {
+        std::string integration;
+        bool automatic;
+        kwz::TWindowsVersion version;
+        std::string switches;
+    };
+    const std::string onlyFiles = "IntegrateToWindows=0\r\nRegisterContextMenu=0\r\n";
+    const std::vector<Case> cases = {
+        {"", false, win10, all + " /REG_UI"},
+        {"", false, win8, all + " /REG_UI"},
+        {"", false, win7, all},
+        {"", true, win10, all},
+        {onlyFiles, false, win10, " /REG=R2 /REG_UI"},
+        {onlyFiles, true, win10, " /REG=R2"},
+        {"RegisterContextMenu=0\r\nAssociateWithFiles=0\r\n", false, win10, " /REG=L1 /REG=D1 /REG=R1"},
+        {"IntegrateToWindows=0\r\nAssociateWithFiles=0\r\n", false, win10, " /REG=M1"},
+        {"IntegrateToWindows=0\r\nRegisterContextMenu=0\r\nAssociateWithFiles=0\r\n", false, win10, ""},
+    };
+    TScratchFolder dest;
+    for (const Case& c : cases) {
+        TProductRunSettings settings;
+        settings.Dest = dest.Path();
+        settings.Flags = c.automatic ? FlagBit(ifAuto) : 0;
+        TProductRun run(settings, c.version);
+        run.Installer().Options.WriteSectionText(L"Integration", kwz::Utf8ToWide(c.integration));
+        EXPECT_EQ(kwz::WideToUtf8(TInstallerActionIntegrate::Switches()), c.switches)
+            << c.integration << " auto " << c.automatic << " version " << c.version.Major << "." << c.version.Minor;
+    }
+}
+
+// The folder has a blank in its name and a program "Dest.exe" beside it: an
+// unquoted command line would start that one.
+TEST(IntegrateAction, StartsTheRegistrationProgramQuotedAndWaitsForIt) {
+    TScratchFolder scratch;
+    const std::wstring dest = scratch.Path() + L"Dest Folder\\";
+    CreateDirectoryW(dest.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(ElevatorStandin().c_str(), (scratch.Path() + L"Dest.exe").c_str(), FALSE));
+    TStandinLog log(scratch.Path() + L"standin.log");
+    testing_support::ClearRegistrations();
+
+    TProductRunSettings settings;
+    settings.Dest = dest;
+    settings.Flags = FlagBit(ifAuto);
+    TProductRun run(settings, win10);
+    // Without the program nothing is started and nothing fails.
+    TInstallerActionIntegrate().Execute();
+    EXPECT_TRUE(log.Take().empty());
+
+    ASSERT_TRUE(CopyFileW(ElevatorStandin().c_str(), (dest + L"Elevator.exe").c_str(), FALSE));
+    TInstallerActionIntegrate().Execute();
+    const std::vector<std::string> expected = {"Elevator.exe: \"" + kwz::WideToUtf8(dest) +
+                                               "Elevator.exe\" /REG=L1 /REG=D1 /REG=R1 /REG=M1 /REG=R2"};
+    EXPECT_EQ(log.Take(), expected);
+    EXPECT_EQ(Registrations(), (std::vector<std::string>{"D1", "L1", "M1", "R1", "R2"}));
+
+    // Nothing chosen: the program is not started.
+    run.Installer().Options.WriteSectionText(
+        L"Integration", L"IntegrateToWindows=0\r\nRegisterContextMenu=0\r\nAssociateWithFiles=0\r\n");
+    TInstallerActionIntegrate().Execute();
+    EXPECT_TRUE(log.Take().empty());
+    testing_support::ClearRegistrations();
+}
+
+// Context-menu libraries, shortcuts, the registration program with "/REG=U"
+// and the uninstall registration, with progress after each step.
+TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
+    TScratchFolder scratch;
+    TScratchFolder elsewhere;
+    const std::wstring dest = scratch.Path() + L"Dest Folder\\";
+    scratch.File(L"Dest Folder\\System\\yavo_menu32.dll", "not a library");
+    scratch.File(L"Dest Folder\\System\\yavo_menu64.dll", "not a library");
+    ASSERT_TRUE(CopyFileW(ElevatorStandin().c_str(), (dest + L"Elevator.exe").c_str(), FALSE));
+    const std::wstring programs = kwz::GetSpecialFolder(kwz::CSIDL_CommonPrograms) + L"YAVO\\";
+    CreateDirectoryW(programs.c_str(), nullptr);
+    CloseHandle(CreateFileW((programs + L"YAVO.lnk").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    TStandinLog log(scratch.Path() + L"standin.log");
+
+    TProductRunSettings settings;
+    settings.Dest = dest;
+    settings.Flags = FlagBit(ifAuto);
+    TProductRun run(settings);
+    struct Case {
+        std::wstring registeredFolder;
+        bool registrationGoes;
+    };
+    // A registration of another copy of the product stays.
+    for (const Case& c : {Case{elsewhere.Path(), false}, Case{dest, true}}) {
+        TInstallerApplicationRepository::Register(L"YAVO", c.registeredFolder + L"Uninstall.exe", L"5.10", L"", L"");
+        testing_support::ClearRegistrations();
+        RunRegistrationProgram(dest, L" /REG=L1 /REG=M1");
+        ASSERT_EQ(Registrations(), (std::vector<std::string>{"L1", "M1"}));
+        log.Take();
+
+        TInstallerActionUninstallIntegration action;
+        std::vector<int32_t> progress;
+        action.OnProgress = [&](TInstallerAction& sender) { progress.push_back(sender.Progress()); };
+        action.Execute();
+        EXPECT_EQ(progress, (std::vector<int32_t>{33, 67, 100}));
+        EXPECT_FALSE(kwz::FileExists(dest + L"System\\yavo_menu32.dll"));
+        EXPECT_FALSE(kwz::FileExists(dest + L"System\\yavo_menu64.dll"));
+        EXPECT_FALSE(kwz::DirectoryExists(programs));
+        EXPECT_EQ(log.Take(), (std::vector<std::string>{"Elevator.exe: \"" + kwz::WideToUtf8(dest) +
+                                                         "Elevator.exe\" /REG=U"}));
+        EXPECT_TRUE(Registrations().empty());
+        std::wstring path;
+        EXPECT_EQ(TInstallerApplicationRepository::GetInstallPath(L"YAVO", path), !c.registrationGoes);
+    }
+    TInstallerApplicationRepository::Unregister(L"YAVO");
+}
