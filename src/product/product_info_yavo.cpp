@@ -12,6 +12,8 @@
 #include "lib/win/process.h"
 #include "lib/win/protected_folders.h"
 #include "lib/win/system_info.h"
+#include "product/config_action.h"
+#include "product/prepare_action.h"
 
 void RegisterProductYAVO() { ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO"); }
 
@@ -100,7 +102,9 @@ void TProductInfoYAVO::Reload() {
 void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& callback) {
     TInstaller& installer = *CurrentInstaller;
     if (installer.Mode() == TInstallerMode::Install) {
+        callback(ClassOf<TInstallerAction, TInstallerActionPrepare>(L"TInstallerActionPrepare"));
         callback(ClassOf<TInstallerAction, TInstallerActionExtract>(L"TInstallerActionExtract"));
+        callback(ClassOf<TInstallerAction, TInstallerActionConfig>(L"TInstallerActionConfig"));
     }
 }
 
