@@ -214,12 +214,14 @@ TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
         std::vector<std::string> actions;
         bool addons;
     };
+    const std::vector<std::string> install = {"TInstallerActionPrepare", "TInstallerActionExtract",
+                                              "TInstallerActionConfig"};
     const std::vector<Case> cases = {
-        {"interactive, English", L"", L"English.lng", false, {"TInstallerActionExtract"}, false},
-        {"interactive, Russian", L"", L"Russian.lng", false, {"TInstallerActionExtract"}, true},
-        {"automatic, Russian", dest + L"Fresh\"", L"Russian.lng", false, {"TInstallerActionExtract"}, false},
-        {"update", dest + L"Updatable\" /UPDATE", L"English.lng", false, {"TInstallerActionExtract"}, false},
-        {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, {"TInstallerActionExtract"}, false},
+        {"interactive, English", L"", L"English.lng", false, install, false},
+        {"interactive, Russian", L"", L"Russian.lng", false, install, true},
+        {"automatic, Russian", dest + L"Fresh\"", L"Russian.lng", false, install, false},
+        {"update", dest + L"Updatable\" /UPDATE", L"English.lng", false, install, false},
+        {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, install, false},
         {"uninstall", L"", L"English.lng", true, {}, false},
     };
     for (const auto& c : cases) {
