@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "core/extract_action.h"
@@ -115,12 +116,16 @@ void CheckDeletableFolder(const std::wstring& dest) {
 }
 
 // Deletes every listed file, then the folders that directly held one when
-// they are left empty, deepest first.
-void DeleteFiles(const kwz::TKWZStringList& files) {
+// they are left empty, deepest first. A file that a program holds so that it
+// can be neither deleted nor moved goes at the next restart, unless it is
+// about to be installed: the extraction then deals with it (it keeps a file
+// in use that already has the new content).
+void DeleteFiles(const kwz::TKWZStringList& files, const std::set<std::wstring>& installing) {
     std::vector<std::wstring> folders;
     folders.reserve(files.Count());
     for (const std::wstring& file : files) {
-        DeleteFileWithRestartFallback(file);
+        if (!DeleteFileWithRestartFallback(file) && !installing.count(kwz::UpperCase(file)))
+            DeleteFileAtRestart(file);
         folders.push_back(kwz::ExtractFilePath(file));
     }
     kwz::TKWZStringList unique;
@@ -291,8 +296,12 @@ void TInstallerActionPrepare::Execute() {
     // them, so a script that names a forbidden target deletes nothing.
     TInstallerExtractHelper& helper = installer.ExtractHelper();
     const std::vector<std::wstring> roots = ExtractTargetRoots();
-    for (const auto& file : installer.Resources().Script().Components)
-        filesToDelete.Add(helper.TargetPath(*file, roots));
+    std::set<std::wstring> installing;
+    for (const auto& file : installer.Resources().Script().Components) {
+        const std::wstring target = helper.TargetPath(*file, roots);
+        installing.insert(kwz::UpperCase(target));
+        filesToDelete.Add(target);
+    }
 
     filesToDelete.RemoveDuplicatesIgnoreCase();
     // The configuration file stays in place (it was backed up): the
@@ -302,7 +311,7 @@ void TInstallerActionPrepare::Execute() {
 
     RunUpdateTasks(filesToDelete);
     SetStatusText(GetCommonText(L"A3"));
-    DeleteFiles(filesToDelete);
+    DeleteFiles(filesToDelete, installing);
 }
 
 void TInstallerActionPrepare::PopulateSummary(TInstallerSummaryBuilder& builder) {
