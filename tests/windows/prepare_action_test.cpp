@@ -10,6 +10,7 @@
 #include "core/application_repository.h"
 #include "core/installer_errors.h"
 #include "core/summary_builder.h"
+#include "folder_link.h"
 #include "lib/win/registry.h"
 #include "lifecycle_fixture.h"
 #include "test_files.h"
@@ -240,6 +241,22 @@ TEST_F(PrepareTest, RefusesAFolderThatHoldsAShellFolder) {
     EXPECT_TRUE(Exists(L"YAVO.exe"));
     EXPECT_TRUE(Exists(L"Music\\song.mp3"));
     EXPECT_FALSE(kwz::DirectoryExists(dest_ + L"!Backup"));
+}
+
+// A linked folder inside the installation leads elsewhere: nothing there is
+// archived or deleted.
+TEST_F(PrepareTest, LinkedFoldersAreNotEntered) {
+    TScratchFolder outside;
+    outside.File(L"Music\song.mp3", "song");
+    Installed(5000);
+    scratch_.File(L"Dest\Other\o.txt");
+    const testing_support::TFolderLink linked(dest_ + L"Other\Linked", kwz::ExcludeTrailingBackslash(outside.Path()));
+    ASSERT_TRUE(linked.Made());
+    Start(L"/UPDATE");
+    TInstallerActionPrepare().Execute();
+    EXPECT_EQ(ReadAll(outside.Path() + L"Music\song.mp3"), "song");
+    EXPECT_FALSE(Exists(L"Other\o.txt"));
+    for (const auto& entry : Archive()) EXPECT_EQ(entry.name.find("Linked"), std::string::npos) << entry.name;
 }
 
 // The summary: destination, kind of run, backup, and the warning when
