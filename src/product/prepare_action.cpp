@@ -265,6 +265,15 @@ void TInstallerActionPrepare::Execute() {
     const std::wstring& dest = installer.DestPath();
     TInstallerProductInfo& product = installer.ProductInfo();
     CheckDeletableFolder(dest);
+    // The targets are checked as the extraction checks them, so a script
+    // that names a forbidden target archives and deletes nothing.
+    std::vector<std::wstring> targets;
+    {
+        TInstallerExtractHelper& helper = installer.ExtractHelper();
+        const std::vector<std::wstring> roots = ExtractTargetRoots();
+        for (const auto& file : installer.Resources().Script().Components)
+            targets.push_back(helper.TargetPath(*file, roots));
+    }
 
     step_ = 0;
     kwz::TKWZStringList filesToDelete;
@@ -291,14 +300,10 @@ void TInstallerActionPrepare::Execute() {
     for (const ObsoleteFolder& obsolete : kObsoleteFolders)
         if (installed < obsolete.keptFrom) AddFolderFiles(filesToDelete, dest + obsolete.folder);
 
-    // The files about to be installed go first, so that a locked old copy is
-    // moved out of the way. Targets are checked as the extraction checks
-    // them, so a script that names a forbidden target deletes nothing.
-    TInstallerExtractHelper& helper = installer.ExtractHelper();
-    const std::vector<std::wstring> roots = ExtractTargetRoots();
+    // The files about to be installed go too, so that a locked old copy is
+    // moved out of the way.
     std::set<std::wstring> installing;
-    for (const auto& file : installer.Resources().Script().Components) {
-        const std::wstring target = helper.TargetPath(*file, roots);
+    for (const std::wstring& target : targets) {
         installing.insert(kwz::UpperCase(target));
         filesToDelete.Add(target);
     }
