@@ -25,12 +25,14 @@ inline const std::wstring kEnglish =
     L"[PageSetup]\r\nTitle=Options\r\nLB1=Destination\r\nCB1=Update\r\nCB2=Normal\r\nCB3=Portable\r\n"
     L"CB4=Back up\r\nW3=Another copy\r\n";
 
-// The product "YAVO" 5.10 (id 5109) that installs YAVO.exe and one plug-in.
-inline std::string Script() {
+// The product "YAVO" 5.10 (id 5109) that installs YAVO.exe and one plug-in,
+// and the entries given.
+inline std::string Script(const std::string& more = "") {
     return "<?xml version=\"1.0\"?><setup><product><Settings><S name=\"ProductName\" value=\"YAVO\"/>"
            "<S name=\"ProductVersion\" value=\"5.10\"/><S name=\"ProductVersionId\" value=\"5109\"/></Settings>"
            "<Components><File name=\"$DESTYAVO.exe\">good.txt</File>"
-           "<File name=\"$DESTPlugins\\yavo_new.dll\">good.txt</File></Components></product></setup>";
+           "<File name=\"$DESTPlugins\\yavo_new.dll\">good.txt</File>" +
+           more + "</Components></product></setup>";
 }
 
 class LifecycleTest : public ::testing::Test {
@@ -51,7 +53,7 @@ protected:
     // "YAVO.ini" found there.
     TInstaller& Start(const std::wstring& more = L"") {
         using test_packages::MakePackage;
-        const test_packages::TEntries setup = {{L"Install.xml", Script()},
+        const test_packages::TEntries setup = {{L"Install.xml", Script(moreComponents_)},
                                                {L"English.lng", test_packages::Utf8File(kEnglish)}};
         const test_packages::TEntries product = {{L"good.txt", "good"}};
         TInstaller::ResourcesFactory = [setup, product] {
@@ -74,6 +76,7 @@ protected:
 
     TScratchFolder scratch_;
     std::wstring dest_;
+    std::string moreComponents_;  // script entries after the usual ones
     std::unique_ptr<TInstaller> installer_;
     std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
 };

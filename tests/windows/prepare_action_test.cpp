@@ -259,6 +259,24 @@ TEST_F(PrepareTest, LinkedFoldersAreNotEntered) {
     for (const auto& entry : Archive()) EXPECT_EQ(entry.name.find("Linked"), std::string::npos) << entry.name;
 }
 
+// A script target that the extraction would refuse stops the action before
+// anything is archived or deleted.
+TEST_F(PrepareTest, ForbiddenScriptTargetChangesNothing) {
+    Installed(5000);
+    scratch_.File(L"Dest\YAVO.exe");
+    moreComponents_ = "<File name=\"C:\\Windows\\yavo-test.dll\">good.txt</File>";
+    Start(L"/UPDATE");
+    std::string error;
+    try {
+        TInstallerActionPrepare().Execute();
+    } catch (const kwz::Exception& e) {
+        error = kwz::WideToUtf8(e.Message());
+    }
+    EXPECT_NE(error.find("outside the folders it may write to"), std::string::npos) << error;
+    EXPECT_TRUE(Exists(L"YAVO.exe"));
+    EXPECT_FALSE(kwz::DirectoryExists(dest_ + L"!Backup"));
+}
+
 // The summary: destination, kind of run, backup, and the warning when
 // another copy is found that this run does not update.
 TEST_F(PrepareTest, Summary) {
