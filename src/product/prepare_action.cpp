@@ -23,6 +23,8 @@
 
 std::function<std::unique_ptr<kwz::TKWZUserAccountInfoList>()> TInstallerActionPrepare::AccountsSource =
     kwz::TKWZUserAccounts::Populate;
+std::function<std::wstring(const std::wstring&)> TInstallerActionPrepare::ProtectedFolderReason =
+    kwz::ProtectedFolderReason;
 
 namespace {
 
@@ -104,15 +106,6 @@ std::wstring SystemFolder() {
     const UINT length = GetSystemDirectoryW(path, MAX_PATH + 1);
     if (length == 0 || length > MAX_PATH) return std::wstring();
     return kwz::IncludeTrailingBackslash(path);
-}
-
-// The installation folder's files are deleted below: refuse a folder that is
-// no program's own (a drive, a share, a folder of the shell), whatever led
-// here (an old registration, a stray PATH).
-void CheckDeletableFolder(const std::wstring& dest) {
-    const std::wstring reason = kwz::ProtectedFolderReason(dest);
-    if (!reason.empty())
-        throw EInstallerInstallError(L"Setup will not remove files from \"" + dest + L"\": " + reason + L".");
 }
 
 // Deletes every listed file, then the folders that directly held one when
@@ -264,7 +257,12 @@ void TInstallerActionPrepare::Execute() {
     TInstaller& installer = *CurrentInstaller;
     const std::wstring& dest = installer.DestPath();
     TInstallerProductInfo& product = installer.ProductInfo();
-    CheckDeletableFolder(dest);
+    // The installation folder's files are deleted below: refuse a folder
+    // that is no program's own (a drive, a share, a folder of the shell),
+    // whatever led here (an old registration, a stray PATH).
+    const std::wstring reason = ProtectedFolderReason ? ProtectedFolderReason(dest) : std::wstring();
+    if (!reason.empty())
+        throw EInstallerInstallError(L"Setup will not remove files from \"" + dest + L"\": " + reason + L".");
     // The targets are checked as the extraction checks them, so a script
     // that names a forbidden target archives and deletes nothing.
     std::vector<std::wstring> targets;

@@ -25,6 +25,8 @@ public:
     const TInstallerProfileInfoList& Profiles() const { return profiles_; }
     const TInstallerUpdateTaskList& UpdateTasks() const { return tasks_; }
 
+    // Why a folder is no program's own (empty when it may be); tests replace it.
+    static std::function<std::wstring(const std::wstring& folder)> ProtectedFolderReason;
     // The machine's user accounts; tests replace it.
     static std::function<std::unique_ptr<kwz::TKWZUserAccountInfoList>()> AccountsSource;
     // The name of a backup archive of the version being installed, made at

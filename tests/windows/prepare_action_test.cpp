@@ -11,7 +11,6 @@
 #include "core/installer_errors.h"
 #include "core/summary_builder.h"
 #include "folder_link.h"
-#include "lib/win/registry.h"
 #include "lifecycle_fixture.h"
 #include "test_files.h"
 #include "zip_entries.h"
@@ -212,32 +211,26 @@ TEST_F(PrepareTest, KeepsTheThreeNewestArchives) {
     }
 }
 
-// A folder that holds a folder of the shell is never emptied, whatever led
-// there: the action stops before it archives or deletes anything.
-TEST_F(PrepareTest, RefusesAFolderThatHoldsAShellFolder) {
+// A folder that is no program's own is never emptied, whatever led there:
+// the action stops before it archives or deletes anything. (The shell's
+// folders are asked once per process, so the test says which one it is.)
+TEST_F(PrepareTest, RefusesAProtectedFolder) {
     Installed(5000);
     scratch_.File(L"Dest\\YAVO.exe");
     scratch_.File(L"Dest\\Music\\song.mp3");
     Start(L"/UPDATE");
-    // The user's music folder moved into the installation after it was chosen.
-    const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-    kwz::TRegistryKey folders = kwz::TRegistryKey::Open(HKEY_CURRENT_USER, key, KEY_READ | KEY_SET_VALUE);
-    ASSERT_TRUE(folders);
-    std::wstring saved;
-    const bool had = folders.ReadString(L"My Music", saved);
-    folders.WriteString(L"My Music", dest_ + L"Music");
+    const auto saved = TInstallerActionPrepare::ProtectedFolderReason;
+    TInstallerActionPrepare::ProtectedFolderReason = [this](const std::wstring& folder) {
+        return folder == dest_ ? std::wstring(L"it contains the special folder Music") : std::wstring();
+    };
     std::wstring error;
     try {
         TInstallerActionPrepare().Execute();
     } catch (const EInstallerInstallError& e) {
         error = e.Message();
     }
-    if (had)
-        RegSetValueExW(folders.Handle(), L"My Music", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(saved.c_str()),
-                       static_cast<DWORD>((saved.size() + 1) * sizeof(wchar_t)));
-    else
-        RegDeleteValueW(folders.Handle(), L"My Music");
-    EXPECT_NE(error.find(L"will not remove files from \"" + dest_ + L"\""), std::wstring::npos) << kwz::WideToUtf8(error);
+    TInstallerActionPrepare::ProtectedFolderReason = saved;
+    EXPECT_EQ(error, L"Setup will not remove files from \"" + dest_ + L"\": it contains the special folder Music.");
     EXPECT_TRUE(Exists(L"YAVO.exe"));
     EXPECT_TRUE(Exists(L"Music\\song.mp3"));
     EXPECT_FALSE(kwz::DirectoryExists(dest_ + L"!Backup"));
@@ -263,7 +256,7 @@ TEST_F(PrepareTest, LinkedFoldersAreNotEntered) {
 // anything is archived or deleted.
 TEST_F(PrepareTest, ForbiddenScriptTargetChangesNothing) {
     Installed(5000);
-    scratch_.File(L"Dest\YAVO.exe");
+    scratch_.File(L"Dest\\YAVO.exe");
     moreComponents_ = "<File name=\"C:\\Windows\\yavo-test.dll\">good.txt</File>";
     Start(L"/UPDATE");
     std::string error;
