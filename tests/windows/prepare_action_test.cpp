@@ -240,15 +240,15 @@ TEST_F(PrepareTest, RefusesAProtectedFolder) {
 // archived or deleted.
 TEST_F(PrepareTest, LinkedFoldersAreNotEntered) {
     TScratchFolder outside;
-    outside.File(L"Music\song.mp3", "song");
+    outside.File(L"Music\\song.mp3", "song");
     Installed(5000);
-    scratch_.File(L"Dest\Other\o.txt");
-    const testing_support::TFolderLink linked(dest_ + L"Other\Linked", kwz::ExcludeTrailingBackslash(outside.Path()));
+    scratch_.File(L"Dest\\Other\\o.txt");
+    const testing_support::TFolderLink linked(dest_ + L"Other\\Linked", kwz::ExcludeTrailingBackslash(outside.Path()));
     ASSERT_TRUE(linked.Made());
     Start(L"/UPDATE");
     TInstallerActionPrepare().Execute();
-    EXPECT_EQ(ReadAll(outside.Path() + L"Music\song.mp3"), "song");
-    EXPECT_FALSE(Exists(L"Other\o.txt"));
+    EXPECT_EQ(ReadAll(outside.Path() + L"Music\\song.mp3"), "song");
+    EXPECT_FALSE(Exists(L"Other\\o.txt"));
     for (const auto& entry : Archive()) EXPECT_EQ(entry.name.find("Linked"), std::string::npos) << entry.name;
 }
 
