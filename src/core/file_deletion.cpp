@@ -7,6 +7,7 @@
 
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
+#include "lib/win/protected_folders.h"
 #include "lib/win/shell_folders.h"
 
 namespace {
@@ -67,18 +68,31 @@ FolderEntries ListFolder(const std::wstring& folder) {
     return entries;
 }
 
+bool DeleteTree(const std::wstring& folder);
+
 // Deletes the content of folder (with a trailing backslash); false at the
 // first entry that stays.
 bool DeleteFolderContent(const std::wstring& folder) {
     const FolderEntries entries = ListFolder(folder);
     for (const std::wstring& file : entries.files)
         if (!DeleteFileWithRestartFallback(file)) return false;
+    for (const std::wstring& sub : entries.folders)
+        if (!DeleteTree(sub)) return false;
     // A link's target lies outside this tree: remove the link only.
     for (const std::wstring& link : entries.links)
         if (!RemoveDirectoryW(link.c_str())) return false;
-    for (const std::wstring& sub : entries.folders)
-        if (!DeleteFolderTree(sub)) return false;
     return true;
+}
+
+// The deletion itself; path has no trailing backslash unless it is a root.
+bool DeleteTree(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    const bool isLink = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!isLink && !DeleteFolderContent(kwz::IncludeTrailingBackslash(path))) return false;
+    RemoveDirectoryW(path.c_str());
+    return !kwz::DirectoryExists(path);
 }
 
 }  // namespace
@@ -95,13 +109,12 @@ bool DeleteFolderTree(const std::wstring& folder) {
     std::wstring path = kwz::ExcludeTrailingBackslash(folder);
     if (path.empty()) return false;
     if (path.back() == L':') path += L'\\';
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    const bool isLink = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
-    if (!isLink && !DeleteFolderContent(kwz::IncludeTrailingBackslash(path))) return false;
-    RemoveDirectoryW(path.c_str());
-    return !kwz::DirectoryExists(path);
+    // A drive, a share or a folder of the shell is never the product's own,
+    // whatever named it (a copied uninstaller, an old registration). Checked
+    // once here: a folder that holds none of them has none below it except
+    // behind links, which are not entered.
+    if (kwz::IsProtectedFolder(path)) return false;
+    return DeleteTree(path);
 }
 
 bool ReplaceFileAtRestart(const std::wstring& newFile, const std::wstring& target) {

@@ -18,7 +18,9 @@ bool DeleteFileWithRestartFallback(const std::wstring& path);
 // subfolder the same way, stopping at the first failure; then the folder
 // itself when empty. A linked folder (junction or symbolic link) is removed as
 // a link, never entered. Nothing is reported; the result is whether the folder
-// is gone.
+// is gone. A protected folder (the root of a drive or share, a special folder
+// of the shell or one that holds such a folder) is left whole: nothing in it
+// is deleted and the result is false.
 bool DeleteFolderTree(const std::wstring& folder);
 
 // Schedules an existing file that can be neither deleted nor moved now (a

@@ -187,4 +187,44 @@ TEST_F(FileDeletionTest, FolderTreeRemovesALinkedFolderWithoutEnteringIt) {
     EXPECT_TRUE(kwz::FileExists(kept));
 }
 
+// A drive root, a shell folder or one that holds one is never deleted into.
+// Each holds a marker that sorts first and a locked file that sorts last: a
+// deletion that went ahead would take the marker and stop at the locked file,
+// so even a failing run harms nothing else of the prefix.
+TEST_F(FileDeletionTest, FolderTreeRefusesProtectedFolders) {
+    const std::wstring documents = kwz::GetSpecialFolder(0x0005);
+    const std::wstring desktop = kwz::GetSpecialFolder(kwz::CSIDL_Desktop);
+    ASSERT_FALSE(documents.empty());
+    ASSERT_FALSE(desktop.empty());
+    struct Case {
+        std::wstring folder;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {L"C:\\", false},
+        {L"C:", false},
+        {documents, false},
+        {kwz::ExcludeTrailingBackslash(desktop), false},
+        {kwz::ExcludeTrailingBackslash(kwz::ExtractFilePath(kwz::ExcludeTrailingBackslash(documents))), false},
+        {folder_.Path() + L"Normal\\", true},
+    };
+    for (const auto& c : cases) {
+        const std::wstring folder = kwz::IncludeTrailingBackslash(c.folder == L"C:" ? L"C:\\" : c.folder);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        const std::wstring marker = folder + L"!yavo-marker.txt";
+        const std::wstring locked = folder + L"~yavo-locked.txt";
+        folder_.File(L"source");
+        ASSERT_TRUE(CopyFileW((folder_.Path() + L"source").c_str(), marker.c_str(), FALSE)) << Text(marker);
+        ASSERT_TRUE(CopyFileW((folder_.Path() + L"source").c_str(), locked.c_str(), FALSE)) << Text(locked);
+        {
+            TLockedFile lock(c.deleted ? std::wstring() : locked);
+            EXPECT_EQ(DeleteFolderTree(c.folder), c.deleted) << Text(c.folder);
+        }
+        EXPECT_EQ(kwz::FileExists(marker), !c.deleted) << Text(c.folder);
+        EXPECT_EQ(kwz::DirectoryExists(folder), !c.deleted) << Text(c.folder);
+        DeleteFileW(marker.c_str());
+        DeleteFileW(locked.c_str());
+    }
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/win/registry.h"
+
 namespace kwz {
 
 struct TKWZUserAccountInfo {
@@ -30,7 +32,14 @@ private:
 
 class TKWZUserAccounts {
 public:
+    // The current user, then the system's profile list (local machine) with
+    // the users' shell folders (users hive).
     static std::unique_ptr<TKWZUserAccountInfoList> Populate();
+    // The same with the profile list key and the users hive given: profileList
+    // holds one subkey per account with "ProfileImagePath"; users holds a
+    // subkey per account and ".DEFAULT", each with the shell folders below.
+    static std::unique_ptr<TKWZUserAccountInfoList> Populate(const TRegistryKey& profileList,
+                                                             const TRegistryKey& users);
 };
 
 }  // namespace kwz

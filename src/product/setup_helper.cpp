@@ -1,0 +1,61 @@
+#include "product/setup_helper.h"
+
+#include <windows.h>
+
+#include "core/installer_errors.h"
+#include "lib/strings.h"
+#include "lib/win/file_utils.h"
+
+namespace {
+
+bool CreateTree(const std::wstring& folder) {
+    const std::wstring path = kwz::ExcludeTrailingBackslash(folder);
+    if (path.empty()) return false;
+    if (kwz::DirectoryExists(path)) return true;
+    const std::wstring parent = kwz::ExcludeTrailingBackslash(kwz::ExtractFilePath(path));
+    if (!parent.empty() && parent != path && !CreateTree(parent)) return false;
+    return CreateDirectoryW(path.c_str(), nullptr) || kwz::DirectoryExists(path);
+}
+
+// Copies the entries of source into target (both with a trailing
+// backslash); target is made when the first entry is copied. False at the
+// first failure.
+bool CopyTree(const std::wstring& source, const std::wstring& target) {
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileExW((source + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        // A linked folder leads out of the tree (or back into it): not followed.
+        const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        if (folder && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        ok = CreateTree(target);
+        if (!ok) break;
+        if (folder)
+            ok = CopyTree(source + name + L"\\", target + name + L"\\");
+        else
+            ok = CopyFileW((source + name).c_str(), (target + name).c_str(), FALSE);
+    } while (ok && FindNextFileW(find, &data));
+    FindClose(find);
+    return ok;
+}
+
+std::wstring CannotCopy(const std::wstring& source, const std::wstring& target) {
+    return L"Cannot copy \"" + source + L"\" to \"" + target + L"\"";
+}
+
+}  // namespace
+
+void TSetupHelper::CopyFolder(const std::wstring& source, const std::wstring& target) {
+    if (kwz::SameText(source, target)) return;
+    const std::wstring from = kwz::IncludeTrailingBackslash(source);
+    if (!kwz::DirectoryExists(from) || !CopyTree(from, kwz::IncludeTrailingBackslash(target)))
+        throw EInstallerInstallError(CannotCopy(source, target));
+}
+
+void TSetupHelper::RemoveFromList(kwz::TKWZStringList& list, const std::wstring& folder) {
+    for (size_t i = list.Count(); i-- > 0;)
+        if (kwz::StartsText(folder, list[i])) list.Delete(i);
+}

@@ -1,0 +1,110 @@
+// Profile folders of the versions, folder copies and list filtering.
+#include "product/setup_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "core/installer.h"
+#include "core/installer_resources.h"
+#include "lib/strings.h"
+#include "lib/win/file_utils.h"
+#include "product/product_info_yavo.h"
+#include "product/profiles.h"
+#include "scratch_folder.h"
+#include "test_files.h"
+
+namespace {
+
+std::string Text(const std::wstring& s) { return kwz::WideToUtf8(s); }
+
+using testing_support::ReadAll;
+
+TEST(SetupHelperTest, CopyFolderCopiesTheTreeOverwritingFiles) {
+    TScratchFolder folder;
+    folder.File(L"from\\a.ini", "new a");
+    folder.File(L"from\\Sub\\Deeper\\b.dat", "b");
+    CreateDirectoryW((folder.Path() + L"from\\Empty").c_str(), nullptr);
+    folder.File(L"to\\a.ini", "old a");
+    folder.File(L"to\\kept.txt", "kept");
+
+    TSetupHelper::CopyFolder(folder.Path() + L"from", folder.Path() + L"to\\");
+    EXPECT_EQ(ReadAll(folder.Path() + L"to\\a.ini"), "new a");
+    EXPECT_EQ(ReadAll(folder.Path() + L"to\\Sub\\Deeper\\b.dat"), "b");
+    EXPECT_EQ(ReadAll(folder.Path() + L"to\\kept.txt"), "kept");
+    // Nothing to copy in it, so it is not made.
+    EXPECT_FALSE(kwz::DirectoryExists(folder.Path() + L"to\\Empty"));
+}
+
+TEST(SetupHelperTest, CopyFolderEdges) {
+    TScratchFolder folder;
+    CreateDirectoryW((folder.Path() + L"empty").c_str(), nullptr);
+    // An empty source copies without making the target; the same folder in
+    // another case is not copied at all, even when it is missing.
+    TSetupHelper::CopyFolder(folder.Path() + L"empty\\", folder.Path() + L"new\\target\\");
+    EXPECT_FALSE(kwz::DirectoryExists(folder.Path() + L"new"));
+    EXPECT_NO_THROW(TSetupHelper::CopyFolder(folder.Path() + L"gone\\", kwz::UpperCase(folder.Path() + L"gone\\")));
+
+    // A missing source and a target that cannot be made fail with the
+    // message naming both.
+    folder.File(L"src\\x.txt");
+    folder.File(L"blocker");
+    struct Case {
+        std::wstring source, target;
+    };
+    const Case cases[] = {
+        {folder.Path() + L"missing\\", folder.Path() + L"t1\\"},
+        {folder.Path() + L"src\\", folder.Path() + L"blocker\\t2\\"},
+    };
+    for (const auto& c : cases) {
+        try {
+            TSetupHelper::CopyFolder(c.source, c.target);
+            ADD_FAILURE() << "no error for " << Text(c.source);
+        } catch (const EInstallerInstallError& e) {
+            EXPECT_EQ(Text(e.Message()), Text(L"Cannot copy \"" + c.source + L"\" to \"" + c.target + L"\""));
+        }
+    }
+}
+
+TEST(SetupHelperTest, RemoveFromListDropsEveryEntryBelowTheFolderIgnoringCase) {
+    kwz::TKWZStringList list;
+    list.SetText(L"C:\\Apps\\YAVO\\Skins\\a.skn\nC:\\Apps\\YAVO\\YAVO.exe\nc:\\apps\\yavo\\skins\\Sub\\b.skn\n"
+                 L"C:\\Apps\\YAVO\\SkinsOld.txt\nC:\\Apps\\YAVO\\Plugins\\p.dll\n");
+    TSetupHelper::RemoveFromList(list, L"C:\\Apps\\YAVO\\Skins\\");
+    EXPECT_EQ(Text(list.Text()), "C:\\Apps\\YAVO\\YAVO.exe\r\nC:\\Apps\\YAVO\\SkinsOld.txt\r\nC:\\Apps\\YAVO\\Plugins\\p.dll\r\n");
+}
+
+class VersionResources : public TInstallerResources {
+public:
+    std::wstring GetSetting(const std::wstring& name) override {
+        if (name == L"ProductName") return L"YAVO";
+        if (name == L"ProductVersionId") return L"5109";
+        return L"";
+    }
+};
+
+TEST(ProfileHelperTest, ProfileFolderByAccountAndVersion) {
+    ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO");
+    TInstaller::ResourcesFactory = [] { return std::make_unique<VersionResources>(); };
+    TScratchFolder folder;
+    folder.File(L"YAVO.ini", "[System]\r\nVersion=3600\r\n");
+    TInstaller installer(L"/AUTO=\"" + folder.Path() + L"\"");
+    const kwz::TKWZUserAccountInfo account{L"alice", L"C:\\Users\\alice\\AppData\\Roaming\\", L"C:\\Users\\alice\\"};
+
+    EXPECT_EQ(Text(TInstallerProfileHelper::GetProfilePath(nullptr, 5109)), Text(folder.Path() + L"Profile\\"));
+    EXPECT_EQ(Text(TInstallerProfileHelper::GetProfilePath(&account, 4000)), "C:\\Users\\alice\\AppData\\Roaming\\YAVO\\");
+    EXPECT_EQ(Text(TInstallerProfileHelper::GetProfilePath(&account, 3999)), "C:\\Users\\alice\\AppData\\Roaming\\YAVO3\\");
+    EXPECT_EQ(Text(TInstallerProfileHelper::GetNewProfilePath(&account)), "C:\\Users\\alice\\AppData\\Roaming\\YAVO\\");
+    EXPECT_EQ(Text(TInstallerProfileHelper::GetOldProfilePath(&account)), "C:\\Users\\alice\\AppData\\Roaming\\YAVO3\\");
+    EXPECT_EQ(Text(TInstallerProfileHelper::GetOldProfilePath(nullptr)), Text(folder.Path() + L"Profile\\"));
+
+    TInstallerProfileInfoList profiles;
+    profiles.Add(L"SingleUser", L"new\\", L"old\\");
+    profiles.Add(L"alice", L"a\\", L"b\\");
+    const TInstallerProfileInfo* first = &profiles.Items(0);
+    for (int i = 0; i < 50; ++i) profiles.Add(L"x", L"", L"");
+    EXPECT_EQ(first, &profiles.Items(0));  // references held by tasks stay valid
+    EXPECT_EQ(Text(profiles.Items(1).Name + profiles.Items(1).NewPath + profiles.Items(1).OldPath), "alicea\\b\\");
+}
+
+}  // namespace
