@@ -21,8 +21,9 @@
 #include "product/product_info_yavo.h"
 #include "product/setup_helper.h"
 
-std::function<std::unique_ptr<kwz::TKWZUserAccountInfoList>()> TInstallerActionPrepare::AccountsSource =
-    kwz::TKWZUserAccounts::Populate;
+std::function<std::unique_ptr<kwz::TKWZUserAccountInfoList>()> TInstallerActionPrepare::AccountsSource = [] {
+    return kwz::TKWZUserAccounts::Populate();
+};
 std::function<std::wstring(const std::wstring&)> TInstallerActionPrepare::ProtectedFolderReason =
     kwz::ProtectedFolderReason;
 
