@@ -11,6 +11,7 @@
 #include "core/application_repository.h"
 #include "core/file_deletion.h"
 #include "e2e_support.h"
+#include "lib/exceptions.h"
 #include "lib/ini_file.h"
 #include "lib/streams.h"
 #include "lib/win/file_utils.h"
