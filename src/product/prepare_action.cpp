@@ -69,6 +69,19 @@ bool ReadFileFacts(const std::wstring& path, FileFacts& facts) {
     return true;
 }
 
+// The system's error code of a failure to read the file. The thread's last
+// error does not survive the unwinding of an exception (the runtime's thread
+// storage resets it), so a file that cannot be opened is asked once more.
+DWORD FailureCode(const std::wstring& path) {
+    const DWORD last = GetLastError();
+    if (last != ERROR_SUCCESS) return last;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(file);
+    return ERROR_SUCCESS;
+}
+
 // An entry name of the archive: "/" between folders, as every reader expects.
 std::wstring ArchiveEntryName(std::wstring name) {
     std::replace(name.begin(), name.end(), L'\\', L'/');
@@ -228,7 +241,7 @@ void TInstallerActionPrepare::WriteArchive(const TInstallerFileList& files) {
             kwz::TFileStream source(item.SourcePath, kwz::FileMode::OpenRead);
             archive.AddStream(ArchiveEntryName(item.TargetName), source, facts.dosTime);
         } catch (const kwz::Exception& e) {
-            const DWORD code = GetLastError();
+            const DWORD code = FailureCode(item.SourcePath);
             wchar_t size[24];
             std::swprintf(size, 24, L"%lld", static_cast<long long>(facts.size));
             const std::wstring message = L"An error occurs while backuping the \"" + item.SourcePath + L"\" file (" +

@@ -10,6 +10,7 @@
 #include "core/application_repository.h"
 #include "core/installer_errors.h"
 #include "core/summary_builder.h"
+#include "lib/win/os_error.h"
 #include "folder_link.h"
 #include "lifecycle_fixture.h"
 #include "test_files.h"
@@ -234,6 +235,30 @@ TEST_F(PrepareTest, RefusesAProtectedFolder) {
     EXPECT_TRUE(Exists(L"YAVO.exe"));
     EXPECT_TRUE(Exists(L"Music\\song.mp3"));
     EXPECT_FALSE(kwz::DirectoryExists(dest_ + L"!Backup"));
+}
+
+// A file that cannot be read stops the backup with its path, size and the
+// system's reason; nothing is deleted.
+TEST_F(PrepareTest, UnreadableFileStopsTheBackup) {
+    Installed(5000);
+    const std::wstring held = scratch_.File(L"Dest\\Other\\held.txt", "held");
+    scratch_.File(L"Dest\\YAVO.exe");
+    Start(L"/UPDATE");
+    std::wstring error;
+    {
+        HANDLE file = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        try {
+            TInstallerActionPrepare().Execute();
+        } catch (const EInstallerBackupError& e) {
+            error = e.Message();
+        }
+        CloseHandle(file);
+    }
+    EXPECT_EQ(error, L"An error occurs while backuping the \"" + held + L"\" file (4)\r\nCannot open file \"" + held +
+                         L"\"\r\n" + kwz::SystemErrorMessage(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(Exists(L"YAVO.exe"));
+    EXPECT_TRUE(Exists(L"Other\\held.txt"));
 }
 
 // A linked folder inside the installation leads elsewhere: nothing there is
