@@ -20,3 +20,10 @@ if(YAVO_BUILD_TESTS AND NOT YAVO_HOST_TOOLS_ONLY)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 endif()
+
+# zlib (zlib1g-dev natively, libz-mingw-w64-dev in the MinGW sysroot). The
+# Windows executable links it statically: it must import no zlib DLL.
+if(WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
+find_package(ZLIB REQUIRED)

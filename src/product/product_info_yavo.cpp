@@ -12,6 +12,7 @@
 #include "lib/win/process.h"
 #include "lib/win/protected_folders.h"
 #include "lib/win/system_info.h"
+#include "product/close_applications_action.h"
 #include "product/config_action.h"
 #include "product/prepare_action.h"
 
@@ -101,6 +102,7 @@ void TProductInfoYAVO::Reload() {
 
 void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& callback) {
     TInstaller& installer = *CurrentInstaller;
+    callback(ClassOf<TInstallerAction, TInstallerActionCloseApplications>(L"TInstallerActionCloseApplications"));
     if (installer.Mode() == TInstallerMode::Install) {
         callback(ClassOf<TInstallerAction, TInstallerActionPrepare>(L"TInstallerActionPrepare"));
         callback(ClassOf<TInstallerAction, TInstallerActionExtract>(L"TInstallerActionExtract"));

@@ -214,15 +214,15 @@ TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
         std::vector<std::string> actions;
         bool addons;
     };
-    const std::vector<std::string> install = {"TInstallerActionPrepare", "TInstallerActionExtract",
-                                              "TInstallerActionConfig"};
+    const std::vector<std::string> install = {"TInstallerActionCloseApplications", "TInstallerActionPrepare",
+                                              "TInstallerActionExtract", "TInstallerActionConfig"};
     const std::vector<Case> cases = {
         {"interactive, English", L"", L"English.lng", false, install, false},
         {"interactive, Russian", L"", L"Russian.lng", false, install, true},
         {"automatic, Russian", dest + L"Fresh\"", L"Russian.lng", false, install, false},
         {"update", dest + L"Updatable\" /UPDATE", L"English.lng", false, install, false},
         {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, install, false},
-        {"uninstall", L"", L"English.lng", true, {}, false},
+        {"uninstall", L"", L"English.lng", true, {"TInstallerActionCloseApplications"}, false},
     };
     for (const auto& c : cases) {
         TInstaller::ResourcesFactory = [&c] { return SampleResources(c.language, c.uninstaller); };

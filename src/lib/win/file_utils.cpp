@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "lib/win/os_error.h"
+#include "lib/zip_writer.h"
+
 namespace kwz {
 
 std::wstring IncludeTrailingBackslash(const std::wstring& path) {
@@ -53,6 +56,19 @@ bool CanOpenForWriting(const std::wstring& path) {
     }
     CloseHandle(file);  // only probed
     return true;
+}
+
+uint32_t FileDosDateTime(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) RaiseLastOSError(path);
+    FILETIME local{};
+    if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local)) RaiseLastOSError(path);
+    WORD date = 0, time = 0;
+    if (FileTimeToDosDateTime(&local, &date, &time)) return (static_cast<uint32_t>(date) << 16) | time;
+    // Outside the range of the MS-DOS form: clamp.
+    SYSTEMTIME st{};
+    if (!FileTimeToSystemTime(&local, &st)) RaiseLastOSError(path);
+    return DosDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
 }
 
 std::wstring ExecutablePath() {

@@ -1,0 +1,75 @@
+#include "product/close_applications_action.h"
+
+#include <windows.h>
+
+#include "core/installer_errors.h"
+
+namespace {
+
+constexpr int kMaxPasses = 15;
+constexpr unsigned kRequestTimeoutMs = 5000;
+constexpr DWORD kPauseMs = 2000;
+
+// Asks one window of each class to close; whether any was found.
+bool ClosePass(const TInstallerActionCloseApplications::TBounds& bounds) {
+    bool found = false;
+    for (const std::wstring& windowClass : TInstallerActionCloseApplications::WindowClasses()) {
+        HWND window = FindWindowW(windowClass.c_str(), nullptr);
+        if (!window) continue;
+        found = true;
+        // A request that fails (the window is hung or does not answer in
+        // time, or went away meanwhile) needs no handling here: a window
+        // still there is found and asked again in the next pass.
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, bounds.requestTimeoutMs, &result);
+    }
+    return found;
+}
+
+}  // namespace
+
+TInstallerActionCloseApplications::TBounds TInstallerActionCloseApplications::DefaultBounds() {
+    return {kMaxPasses, kRequestTimeoutMs, [] { Sleep(kPauseMs); }};
+}
+
+TInstallerActionCloseApplications::TBounds TInstallerActionCloseApplications::Bounds =
+    TInstallerActionCloseApplications::DefaultBounds();
+
+const std::vector<std::wstring>& TInstallerActionCloseApplications::WindowClasses() {
+    static const std::vector<std::wstring> classes = {
+        L"TYAVO2EditorForm",        // an editor window of version 2
+        L"TYAVO2MainW",             // main window of version 2
+        L"TYAVO3MainWindow",        // main window of version 3
+        L"TYAVOATEForm",            // a companion tool
+        L"TYAVOConverterMainForm",  // the converter
+        L"TYAVOLibMainForm",        // the library tool
+        L"TYAVOMainForm",           // main window of the current versions
+    };
+    return classes;
+}
+
+std::vector<std::wstring> TInstallerActionCloseApplications::CloseWindows(const TBounds& bounds) {
+    for (int pass = 1;; ++pass) {
+        const bool found = ClosePass(bounds);
+        bounds.pause();
+        if (!found) return {};
+        if (pass >= bounds.maxPasses) break;
+    }
+    std::vector<std::wstring> remaining;
+    for (const std::wstring& windowClass : WindowClasses())
+        if (FindWindowW(windowClass.c_str(), nullptr)) remaining.push_back(windowClass);
+    return remaining;
+}
+
+std::wstring TInstallerActionCloseApplications::StillRunningMessage(const std::vector<std::wstring>& classes) {
+    std::wstring names;
+    for (const std::wstring& name : classes) names += (names.empty() ? L"" : L", ") + name;
+    return L"Setup cannot continue: programs that use the product's files are still running and did not close "
+           L"(windows: " + names + L"). Close them and run Setup again.";
+}
+
+void TInstallerActionCloseApplications::Execute() {
+    SetStatusText(GetCommonText(L"A8"));
+    const std::vector<std::wstring> remaining = CloseWindows(Bounds);
+    if (!remaining.empty()) throw EInstallerInstallError(StillRunningMessage(remaining));
+}
