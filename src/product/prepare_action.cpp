@@ -50,22 +50,11 @@ const ObsoleteFolder kObsoleteFolders[] = {
     {L"Plugins\\yavo_tagLookup\\", INT32_MAX},
 };
 
-struct FileFacts {
-    int64_t size = 0;
-    uint32_t dosTime = 0;
-};
-
-// Size and last-write time (as local MS-DOS date and time) of a file.
-bool ReadFileFacts(const std::wstring& path, FileFacts& facts) {
+// The size of a file; false when it cannot be queried.
+bool FileSize(const std::wstring& path, int64_t& size) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
-    facts.size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    FILETIME local{};
-    WORD date = 0, time = 0;
-    if (FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && FileTimeToDosDateTime(&local, &date, &time))
-        facts.dosTime = (static_cast<uint32_t>(date) << 16) | time;
-    else
-        facts.dosTime = (1 << 5 | 1) << 16;  // 1980-01-01, the first time the format can hold
+    size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return true;
 }
 
@@ -216,8 +205,8 @@ void TInstallerActionPrepare::Backup(kwz::TKWZStringList& filesToDelete) {
     if (files.Count() == 0) return;
     int64_t total = 0;
     for (const auto& item : files) {
-        FileFacts facts;
-        if (ReadFileFacts(item.SourcePath, facts)) total += facts.size;
+        int64_t size = 0;
+        if (FileSize(item.SourcePath, size)) total += size;
     }
     if (total >= kBackupLimit) throw EInstallerBackupError(L"Too many files for backup");
     WriteArchive(files);
@@ -235,17 +224,15 @@ void TInstallerActionPrepare::WriteArchive(const TInstallerFileList& files) {
     kwz::TZipWriter archive(output);
     for (const auto& item : files) {
         ++step_;
-        FileFacts facts;
+        int64_t size = 0;
         try {
-            if (!ReadFileFacts(item.SourcePath, facts)) kwz::RaiseLastOSError(item.SourcePath);
+            FileSize(item.SourcePath, size);
             kwz::TFileStream source(item.SourcePath, kwz::FileMode::OpenRead);
-            archive.AddStream(ArchiveEntryName(item.TargetName), source, facts.dosTime);
+            archive.AddStream(ArchiveEntryName(item.TargetName), source, kwz::FileDosDateTime(item.SourcePath));
         } catch (const kwz::Exception& e) {
             const DWORD code = FailureCode(item.SourcePath);
-            wchar_t size[24];
-            std::swprintf(size, 24, L"%lld", static_cast<long long>(facts.size));
             const std::wstring message = L"An error occurs while backuping the \"" + item.SourcePath + L"\" file (" +
-                                         size + L")\r\n" + e.Message() + L"\r\n" + kwz::SystemErrorMessage(code);
+                                         std::to_wstring(size) + L")\r\n" + e.Message() + L"\r\n" + kwz::SystemErrorMessage(code);
             // The entries written so far stay readable.
             try {
                 archive.Close();
