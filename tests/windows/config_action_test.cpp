@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/application_repository.h"
+#include "core/installer_errors.h"
 #include "lib/ini_file.h"
 #include "lib/win/os_error.h"
 #include "lifecycle_fixture.h"
@@ -45,6 +46,21 @@ TEST_F(LifecycleTest, ConfigurationFileOfTheRun) {
             << c.what;
         EXPECT_EQ(written.ReadSectionText(L"Player"), c.existing ? L"Volume=7\r\n" : L"") << c.what;
     }
+}
+
+// A configuration file that cannot be written ends the action with the
+// file's name, instead of passing unnoticed.
+TEST_F(LifecycleTest, ConfigurationFileThatCannotBeWritten) {
+    CreateDirectoryW((dest_ + L"YAVO.ini").c_str(), nullptr);  // a folder takes the file's name
+    Start();
+    std::wstring error;
+    try {
+        TInstallerActionConfig().Execute();
+    } catch (const EInstallerInstallError& e) {
+        error = e.Message();
+    }
+    EXPECT_EQ(error.rfind(L"Cannot write \"" + dest_ + L"YAVO.ini\".\r\n", 0), 0u) << kwz::WideToUtf8(error);
+    RemoveDirectoryW((dest_ + L"YAVO.ini").c_str());
 }
 
 // What the migration of one profile renames and marks, by installed version.
