@@ -124,6 +124,12 @@ bool ReplaceFileAtRestart(const std::wstring& newFile, const std::wstring& targe
     return true;
 }
 
+bool DeleteFileAtRestart(const std::wstring& path) {
+    if (!kwz::FileExists(path) || !MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
+    restartRequired = true;
+    return true;
+}
+
 bool RestartRequired() { return restartRequired; }
 
 void ResetRestartRequired() { restartRequired = false; }

@@ -23,6 +23,12 @@ bool DeleteFileWithRestartFallback(const std::wstring& path);
 // is deleted and the result is false.
 bool DeleteFolderTree(const std::wstring& folder);
 
+// Schedules an existing file that can be neither deleted nor moved now (a
+// program holds it without sharing its deletion) for deletion in place at
+// the next restart; the process then needs a restart. False when the system
+// refuses the schedule or the file does not exist.
+bool DeleteFileAtRestart(const std::wstring& path);
+
 // Whether a file of this process was scheduled for deletion at the next
 // restart. Safe to read from any thread.
 bool RestartRequired();

@@ -31,8 +31,11 @@ void TInstallerFileList::AddFolderFiles(const std::wstring& folder, size_t rootL
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
         const std::wstring path = folder + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            subfolders.push_back(name);
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            // A linked folder (junction, symbolic link) leads out of the
+            // tree: what lies there is not the tree's to list.
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) subfolders.push_back(name);
+        }
         else
             Add(path, targetPrefix + path.substr(rootLength));
     } while (FindNextFileW(find, &data));

@@ -18,6 +18,8 @@
 #include "product/shell_integration.h"
 #include "product/shortcuts_action.h"
 #include "product/windows_version.h"
+#include "product/config_action.h"
+#include "product/prepare_action.h"
 
 void RegisterProductYAVO() { ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO"); }
 
@@ -108,9 +110,11 @@ void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& c
     callback(ClassOf<TInstallerAction, TInstallerActionCloseApplications>(L"TInstallerActionCloseApplications"));
     if (installer.Mode() == TInstallerMode::Install) {
         const bool update = installer.HasFlag(ifUpdate);
+        callback(ClassOf<TInstallerAction, TInstallerActionPrepare>(L"TInstallerActionPrepare"));
         if (AddonsAvailable())
             callback(ClassOf<TInstallerAction, TInstallerActionAddonsInstall>(L"TInstallerActionAddonsInstall"));
         callback(ClassOf<TInstallerAction, TInstallerActionExtract>(L"TInstallerActionExtract"));
+        callback(ClassOf<TInstallerAction, TInstallerActionConfig>(L"TInstallerActionConfig"));
         if (!update && !installer.HasFlag(ifPortable))
             callback(ClassOf<TInstallerAction, TInstallerActionIntegrate>(L"TInstallerActionIntegrate"));
         // An update of a version-3 installation has its old shortcuts removed
@@ -122,8 +126,6 @@ void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& c
     } else {
         callback(ClassOf<TInstallerAction, TInstallerActionUninstallIntegration>(
             L"TInstallerActionUninstallIntegration"));
-    }
-    if (installer.Mode() == TInstallerMode::Uninstall) {
         callback(ClassOf<TInstallerAction, TInstallerActionUninstallFiles>(L"TInstallerActionUninstallFiles"));
     }
 }

@@ -52,6 +52,8 @@ std::string Flat(const std::wstring& text) {
     return out;
 }
 
+const wchar_t kNoBackup[] = L"/SILENT /NOBACKUP";
+
 class InstallTest : public ::testing::Test {
 protected:
     void SetUp() override { Clean(); }
@@ -249,6 +251,7 @@ TEST_F(InstallTest, FilesInUse) {
 
 // A silent run never asks: a file in use that can neither be replaced nor
 // renamed is replaced at the next restart and the run asks for that restart.
+// (Without /NOBACKUP a file that cannot be read stops the backup first.)
 TEST_F(InstallTest, SilentRunReplacesFilesInUseAtRestart) {
     testing_support::TPendingRenames pending;
     CreateDirectoryW(L"C:\\Apps", nullptr);
@@ -262,7 +265,7 @@ TEST_F(InstallTest, SilentRunReplacesFilesInUseAtRestart) {
     {
         HeldFile held(readme, FILE_SHARE_DELETE);
         ASSERT_TRUE(held.Held());
-        Outcome run = RunSetup(Args());
+        Outcome run = RunSetup(Args(kNoBackup));
         EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
         EXPECT_TRUE(run.boxes.empty()) << e2e::BoxTexts(run);
     }
@@ -277,7 +280,7 @@ TEST_F(InstallTest, SilentRunReplacesFilesInUseAtRestart) {
         {
             HeldFile held(readme, share);
             ASSERT_TRUE(held.Held());
-            Outcome run = RunSetup(Args());
+            Outcome run = RunSetup(Args(kNoBackup));
             EXPECT_EQ(run.exitCode, 3010) << e2e::BoxTexts(run);
             EXPECT_TRUE(run.boxes.empty()) << e2e::BoxTexts(run);
         }

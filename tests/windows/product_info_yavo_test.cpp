@@ -211,7 +211,8 @@ TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
     const kwz::TWindowsVersion win7{6, 1, 7601}, win10{10, 0, 19045};
     const std::string addons = "TInstallerActionAddonsInstall", extract = "TInstallerActionExtract",
                       integrate = "TInstallerActionIntegrate", shortcuts = "TInstallerActionShortcuts",
-                      shellCache = "TInstallerActionUpdateShellCache";
+                      shellCache = "TInstallerActionUpdateShellCache", close = "TInstallerActionCloseApplications",
+                      prepare = "TInstallerActionPrepare", config = "TInstallerActionConfig";
     struct Case {
         const char* what;
         std::wstring args;
@@ -222,19 +223,23 @@ TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
         bool addons;
     };
     const std::vector<Case> cases = {
-        {"interactive, English", L"", L"English.lng", false, win10, {extract, integrate, shortcuts, shellCache}, false},
+        {"interactive, English", L"", L"English.lng", false, win10,
+         {close, prepare, extract, config, integrate, shortcuts, shellCache}, false},
         {"interactive, Russian", L"", L"Russian.lng", false, win10,
-         {addons, extract, integrate, shortcuts, shellCache}, true},
+         {close, prepare, addons, extract, config, integrate, shortcuts, shellCache}, true},
         {"automatic, Russian", dest + L"Fresh\"", L"Russian.lng", false, win10,
-         {extract, integrate, shortcuts, shellCache}, false},
-        {"automatic, Windows 7", dest + L"Fresh\"", L"English.lng", false, win7, {extract, integrate, shortcuts}, false},
-        {"update", dest + L"Updatable\" /UPDATE", L"English.lng", false, win10, {extract, shellCache}, false},
+         {close, prepare, extract, config, integrate, shortcuts, shellCache}, false},
+        {"automatic, Windows 7", dest + L"Fresh\"", L"English.lng", false, win7,
+         {close, prepare, extract, config, integrate, shortcuts}, false},
+        {"update", dest + L"Updatable\" /UPDATE", L"English.lng", false, win10,
+         {close, prepare, extract, config, shellCache}, false},
         // The old shortcuts were removed: the new ones are made.
         {"update of version 3", dest + L"Version3\" /UPDATE", L"English.lng", false, win10,
-         {extract, shortcuts, shellCache}, false},
-        {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, win10, {extract, shortcuts, shellCache},
-         false},
-        {"uninstall", L"", L"English.lng", true, win10, {"TInstallerActionUninstallIntegration"}, false},
+         {close, prepare, extract, config, shortcuts, shellCache}, false},
+        {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, win10,
+         {close, prepare, extract, config, shortcuts, shellCache}, false},
+        {"uninstall", L"", L"English.lng", true, win10,
+         {close, "TInstallerActionUninstallIntegration", "TInstallerActionUninstallFiles"}, false},
     };
     for (const auto& c : cases) {
         ProductWindowsVersion = [&c] { return c.version; };

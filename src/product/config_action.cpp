@@ -1,0 +1,30 @@
+#include "product/config_action.h"
+
+#include <windows.h>
+
+#include "core/extract_action.h"
+#include "core/installer.h"
+#include "core/installer_errors.h"
+#include "core/installer_resources.h"
+#include "lib/ini_file.h"
+#include "lib/win/os_error.h"
+
+void TInstallerActionConfig::Execute() {
+    SetStatusText(GetCommonText(L"A6"));
+    TInstaller& installer = *CurrentInstaller;
+    const std::wstring path = installer.DestPath() + L"YAVO.ini";
+    // Every section but these two stays as the installed copy left it.
+    kwz::TKWZIniFile config(path, true);
+    config.WriteSectionText(L"Integration", installer.Options.ReadSectionText(L"Integration"));
+    // "System" holds exactly these keys, in this order.
+    config.EraseSection(L"System");
+    config.WriteBool(L"System", L"UserMode", !installer.HasFlag(ifPortable));
+    config.WriteString(L"System", L"DefaultLang", installer.Resources().LanguageName() + L".lng");
+    config.WriteInteger(L"System", L"Version", installer.ProductInfo().GetVersionId());
+    // Saved here rather than by the destructor, which cannot report a failure.
+    if (!config.UpdateFile()) {
+        const DWORD code = GetLastError();
+        throw EInstallerInstallError(TInstallerExtractHelper::FormatMessage(L"E1", path) + L"\r\n" +
+                                     kwz::SystemErrorMessage(code));
+    }
+}

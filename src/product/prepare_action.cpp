@@ -1,0 +1,337 @@
+#include "product/prepare_action.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <vector>
+
+#include "core/extract_action.h"
+#include "core/extract_targets.h"
+#include "core/file_deletion.h"
+#include "core/installer.h"
+#include "core/installer_errors.h"
+#include "core/installer_resources.h"
+#include "core/package/installer_script.h"
+#include "core/summary_builder.h"
+#include "lib/strings.h"
+#include "lib/win/file_utils.h"
+#include "lib/win/os_error.h"
+#include "lib/win/protected_folders.h"
+#include "lib/zip_writer.h"
+#include "product/product_info_yavo.h"
+#include "product/setup_helper.h"
+
+std::function<std::unique_ptr<kwz::TKWZUserAccountInfoList>()> TInstallerActionPrepare::AccountsSource = [] {
+    return kwz::TKWZUserAccounts::Populate();
+};
+std::function<std::wstring(const std::wstring&)> TInstallerActionPrepare::ProtectedFolderReason =
+    kwz::ProtectedFolderReason;
+
+namespace {
+
+// The archive cannot hold more than this in all.
+constexpr int64_t kBackupLimit = int64_t{2147483648};
+
+// Files that are never archived: caches the player rebuilds, and the
+// updater, which the new version brings.
+const wchar_t* const kNotArchived[] = {L"AlbumArts.cache", L"AlbumArts.db", L"AlbumArtsCache.db", L"AlbumArtCache.db",
+                                       L"UpdateInstaller.exe"};
+
+// Plug-in folders of older versions that the new one replaces, and the first
+// installed version that still needs each.
+struct ObsoleteFolder {
+    const wchar_t* folder;
+    int32_t keptFrom;  // INT32_MAX: obsolete whatever the installed version
+};
+const ObsoleteFolder kObsoleteFolders[] = {
+    {L"Plugins\\yavo_SkyShelf\\", 4002}, {L"Plugins\\yavo_sendto\\", 4002},   {L"Plugins\\LevelGauge\\", 4002},
+    {L"Plugins\\ShuffleList\\", 4002},   {L"Plugins\\MegaBlend\\", 4002},     {L"Plugins\\dec_webmx\\", 4699},
+    {L"Plugins\\yavo_inputMPX\\", 5030}, {L"Plugins\\yavo_scrobbler\\", INT32_MAX},
+    {L"Plugins\\yavo_tagLookup\\", INT32_MAX},
+};
+
+// The size of a file; false when it cannot be queried.
+bool FileSize(const std::wstring& path, int64_t& size) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
+// The system's error code of a failure to read the file. The thread's last
+// error does not survive the unwinding of an exception (the runtime's thread
+// storage resets it), so a file that cannot be opened is asked once more.
+DWORD FailureCode(const std::wstring& path) {
+    const DWORD last = GetLastError();
+    if (last != ERROR_SUCCESS) return last;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(file);
+    return ERROR_SUCCESS;
+}
+
+// An entry name of the archive: "/" between folders, as every reader expects.
+std::wstring ArchiveEntryName(std::wstring name) {
+    std::replace(name.begin(), name.end(), L'\\', L'/');
+    return name;
+}
+
+// Locale comparison, case-sensitive.
+bool LocaleLess(const std::wstring& a, const std::wstring& b) {
+    return CompareStringW(LOCALE_USER_DEFAULT, 0, a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                          static_cast<int>(b.size())) == CSTR_LESS_THAN;
+}
+
+// The "*.zip" files directly in folder, sorted by full path.
+std::vector<std::wstring> ListArchives(const std::wstring& folder) {
+    std::vector<std::wstring> archives;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileExW((folder + L"*.zip").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return archives;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) archives.push_back(folder + data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(archives.begin(), archives.end(), LocaleLess);
+    return archives;
+}
+
+void AddFolderFiles(kwz::TKWZStringList& list, const std::wstring& folder) {
+    TInstallerFileList files;
+    files.AddFolder(folder, std::wstring(), std::wstring());
+    for (const auto& item : files) list.Add(item.SourcePath);
+}
+
+std::wstring SystemFolder() {
+    wchar_t path[MAX_PATH + 1] = {};
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) return std::wstring();
+    return kwz::IncludeTrailingBackslash(path);
+}
+
+// Deletes every listed file, then the folders that directly held one when
+// they are left empty, deepest first. A file that a program holds so that it
+// can be neither deleted nor moved goes at the next restart, unless it is
+// about to be installed: the extraction then deals with it (it keeps a file
+// in use that already has the new content).
+void DeleteFiles(const kwz::TKWZStringList& files, const std::set<std::wstring>& installing) {
+    std::vector<std::wstring> folders;
+    folders.reserve(files.Count());
+    for (const std::wstring& file : files) {
+        if (!DeleteFileWithRestartFallback(file) && !installing.count(kwz::UpperCase(file)))
+            DeleteFileAtRestart(file);
+        folders.push_back(kwz::ExtractFilePath(file));
+    }
+    kwz::TKWZStringList unique;
+    for (std::wstring& folder : folders) unique.Add(std::move(folder));
+    unique.RemoveDuplicatesIgnoreCase();
+    folders.assign(unique.begin(), unique.end());
+    std::sort(folders.begin(), folders.end(), LocaleLess);
+    for (size_t i = folders.size(); i-- > 0;) RemoveDirectoryW(folders[i].c_str());
+}
+
+}  // namespace
+
+std::wstring TInstallerActionPrepare::BackupArchiveName(const std::wstring& version, const SYSTEMTIME& time) {
+    wchar_t stamp[32];
+    std::swprintf(stamp, 32, L"%04u.%02u.%02u %02u-%02u-%02u", unsigned{time.wYear}, unsigned{time.wMonth},
+                  unsigned{time.wDay}, unsigned{time.wHour}, unsigned{time.wMinute}, unsigned{time.wSecond});
+    return L"z Before install " + version + L" [" + stamp + L"].zip";
+}
+
+void TInstallerActionPrepare::ReportProgress() {
+    if (stepTotal_ <= 0) return;
+    SetProgress(static_cast<int32_t>((int64_t{step_} * 100 + stepTotal_ / 2) / stepTotal_));
+}
+
+void TInstallerActionPrepare::PopulateProfiles() {
+    TInstaller& installer = *CurrentInstaller;
+    if (installer.HasFlag(ifPortable)) {
+        const std::wstring path = TInstallerProfileHelper::GetProfilePath(nullptr, 0);
+        if (kwz::DirectoryExists(path)) profiles_.Add(L"SingleUser", path, path);
+        return;
+    }
+    const std::unique_ptr<kwz::TKWZUserAccountInfoList> accounts = AccountsSource();
+    if (!accounts) return;
+    for (const kwz::TKWZUserAccountInfo& account : *accounts) {
+        const std::wstring oldPath = TInstallerProfileHelper::GetOldProfilePath(&account);
+        if (kwz::DirectoryExists(oldPath))
+            profiles_.Add(account.Name, TInstallerProfileHelper::GetNewProfilePath(&account), oldPath);
+    }
+}
+
+void TInstallerActionPrepare::PopulateUpdateTasks() {
+    TInstaller& installer = *CurrentInstaller;
+    const bool update = installer.HasFlag(ifUpdate);
+    if (!installer.HasFlag(ifPortable) && (!update || installer.ProductInfo().GetInstalledVersion() < 4000)) {
+        tasks_.push_back(std::make_unique<TInstallerUpdateTaskRemoveShellMenu>());
+        tasks_.push_back(std::make_unique<TInstallerUpdateTaskRemoveUninstallInfo>());
+        tasks_.push_back(std::make_unique<TInstallerUpdateTaskRemoveShortcuts>());
+    }
+    if (update)
+        for (size_t i = 0; i < profiles_.Count(); ++i)
+            tasks_.push_back(std::make_unique<TInstallerUpdateTaskUpdateConfigs>(profiles_.Items(i)));
+}
+
+TInstallerFileList TInstallerActionPrepare::BackupList() const {
+    TInstaller& installer = *CurrentInstaller;
+    const std::wstring& dest = installer.DestPath();
+    const std::wstring exclude = dest + L"!Backup\\";
+    TInstallerFileList files;
+    if (installer.HasFlag(ifPortable)) {
+        files.AddFolder(dest, exclude, std::wstring());
+    } else {
+        for (size_t i = 0; i < profiles_.Count(); ++i) {
+            const TInstallerProfileInfo& profile = profiles_.Items(i);
+            files.AddFolder(profile.OldPath, exclude, L"Profiles\\" + profile.Name + L"\\");
+        }
+        files.AddFolder(dest, exclude, L"Program\\");
+    }
+    return files;
+}
+
+void TInstallerActionPrepare::Backup(kwz::TKWZStringList& filesToDelete) {
+    stepTotal_ = static_cast<int32_t>(tasks_.size());
+    if (CurrentInstaller->HasFlag(ifNoBackup)) return;
+
+    TInstallerFileList files = BackupList();
+    stepTotal_ += static_cast<int32_t>(files.Count());
+    for (const auto& item : files) filesToDelete.Add(item.SourcePath);
+    for (const wchar_t* name : kNotArchived) files.RemoveByName(name);
+
+    SetStatusText(GetCommonText(L"A1"));
+    if (files.Count() == 0) return;
+    int64_t total = 0;
+    for (const auto& item : files) {
+        int64_t size = 0;
+        if (FileSize(item.SourcePath, size)) total += size;
+    }
+    if (total >= kBackupLimit) throw EInstallerBackupError(L"Too many files for backup");
+    WriteArchive(files);
+}
+
+void TInstallerActionPrepare::WriteArchive(const TInstallerFileList& files) {
+    TInstaller& installer = *CurrentInstaller;
+    const std::wstring folder = installer.DestPath() + L"!Backup\\";
+    installer.ExtractHelper().ForceDirectories(folder);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const std::wstring path = folder + BackupArchiveName(installer.ProductInfo().GetVersion(), now);
+
+    kwz::TFileStream output(path, kwz::FileMode::Create);
+    kwz::TZipWriter archive(output);
+    for (const auto& item : files) {
+        ++step_;
+        int64_t size = 0;
+        try {
+            FileSize(item.SourcePath, size);
+            kwz::TFileStream source(item.SourcePath, kwz::FileMode::OpenRead);
+            archive.AddStream(ArchiveEntryName(item.TargetName), source, kwz::FileDosDateTime(item.SourcePath));
+        } catch (const kwz::Exception& e) {
+            const DWORD code = FailureCode(item.SourcePath);
+            const std::wstring message = L"An error occurs while backuping the \"" + item.SourcePath + L"\" file (" +
+                                         std::to_wstring(size) + L")\r\n" + e.Message() + L"\r\n" + kwz::SystemErrorMessage(code);
+            // The entries written so far stay readable.
+            try {
+                archive.Close();
+            } catch (const kwz::Exception&) {
+            }
+            throw EInstallerBackupError(message);
+        }
+        ReportProgress();
+    }
+    archive.Close();
+}
+
+void TInstallerActionPrepare::RunUpdateTasks(kwz::TKWZStringList& filesToDelete) {
+    SetStatusText(GetCommonText(L"A5"));
+    for (const auto& task : tasks_) {
+        ++step_;
+        task->Execute(&filesToDelete);
+        ReportProgress();
+    }
+}
+
+void TInstallerActionPrepare::Execute() {
+    TInstaller& installer = *CurrentInstaller;
+    const std::wstring& dest = installer.DestPath();
+    TInstallerProductInfo& product = installer.ProductInfo();
+    // The installation folder's files are deleted below: refuse a folder
+    // that is no program's own (a drive, a share, a folder of the shell),
+    // whatever led here (an old registration, a stray PATH).
+    const std::wstring reason = ProtectedFolderReason ? ProtectedFolderReason(dest) : std::wstring();
+    if (!reason.empty())
+        throw EInstallerInstallError(L"Setup will not remove files from \"" + dest + L"\": " + reason + L".");
+    // The targets are checked as the extraction checks them, so a script
+    // that names a forbidden target archives and deletes nothing.
+    std::vector<std::wstring> targets;
+    {
+        TInstallerExtractHelper& helper = installer.ExtractHelper();
+        const std::vector<std::wstring> roots = ExtractTargetRoots();
+        for (const auto& file : installer.Resources().Script().Components)
+            targets.push_back(helper.TargetPath(*file, roots));
+    }
+
+    step_ = 0;
+    kwz::TKWZStringList filesToDelete;
+    PopulateProfiles();
+    PopulateUpdateTasks();
+    Backup(filesToDelete);
+
+    // The user's add-ins, icons, data, encoders and skins stay (backed up).
+    if (installer.HasFlag(ifUpdate)) {
+        if (product.GetInstalledVersion() >= 3600) TSetupHelper::RemoveFromList(filesToDelete, dest + L"Plugins\\");
+        for (const wchar_t* folder : {L"Icons\\", L"System\\Data\\", L"System\\Encoders\\", L"Skins\\"})
+            TSetupHelper::RemoveFromList(filesToDelete, dest + folder);
+    }
+
+    // Only the three newest archives are kept.
+    const std::vector<std::wstring> archives = ListArchives(dest + L"!Backup\\");
+    if (archives.size() > 3)
+        for (size_t i = 0; i + 3 < archives.size(); ++i) filesToDelete.Add(archives[i]);
+
+    // Files that older versions installed and the new one replaces.
+    const std::wstring system = SystemFolder();
+    if (!system.empty() && kwz::FileExists(system + L"OptimFROG.dll")) filesToDelete.Add(system + L"OptimFROG.dll");
+    const int32_t installed = product.GetInstalledVersion();
+    for (const ObsoleteFolder& obsolete : kObsoleteFolders)
+        if (installed < obsolete.keptFrom) AddFolderFiles(filesToDelete, dest + obsolete.folder);
+
+    // The files about to be installed go too, so that a locked old copy is
+    // moved out of the way.
+    std::set<std::wstring> installing;
+    for (const std::wstring& target : targets) {
+        installing.insert(kwz::UpperCase(target));
+        filesToDelete.Add(target);
+    }
+
+    filesToDelete.RemoveDuplicatesIgnoreCase();
+    // The configuration file stays in place (it was backed up): the
+    // configuration action keeps its sections other than its own.
+    for (size_t i = filesToDelete.Count(); i-- > 0;)
+        if (kwz::SameText(filesToDelete[i], dest + L"YAVO.ini")) filesToDelete.Delete(i);
+
+    RunUpdateTasks(filesToDelete);
+    SetStatusText(GetCommonText(L"A3"));
+    DeleteFiles(filesToDelete, installing);
+}
+
+void TInstallerActionPrepare::PopulateSummary(TInstallerSummaryBuilder& builder) {
+    TInstaller& installer = *CurrentInstaller;
+    const bool update = installer.HasFlag(ifUpdate);
+    const bool portable = installer.HasFlag(ifPortable);
+    builder.SetHeadingText(L"PageSetup", L"LB1");
+    builder.AddItem(installer.DestPath());
+    builder.SetHeadingText(L"PageSetup", L"Title");
+    builder.AddItemText(L"PageSetup", update ? L"CB1" : portable ? L"CB3" : L"CB2");
+    if (!installer.HasFlag(ifNoBackup)) builder.AddItemText(L"PageSetup", L"CB4");
+    // Another copy that this run does not update.
+    std::wstring found;
+    if (!update && (installer.ProductInfo().GetInstalledVersion() > 0 ||
+                    (!portable && TProductInfoYAVO::FindInstalledPath(found)))) {
+        builder.SetHeadingText(L"PageSetup", L"Title");
+        builder.AddItemText(L"PageSetup", L"W3");
+    }
+}

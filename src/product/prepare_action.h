@@ -1,0 +1,51 @@
+// Clears the way for the new files: finds the users' profiles, backs the
+// installation and the profiles up into a ZIP archive, runs the update tasks
+// and deletes what the old installation leaves that the new one does not keep.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/file_list.h"
+#include "core/installer_action.h"
+#include "lib/string_list.h"
+#include "lib/win/user_accounts.h"
+#include "product/profiles.h"
+#include "product/update_tasks.h"
+
+class TInstallerActionPrepare : public TInstallerAction {
+public:
+    void Execute() override;
+    void PopulateSummary(TInstallerSummaryBuilder& builder) override;
+
+    const TInstallerProfileInfoList& Profiles() const { return profiles_; }
+    const TInstallerUpdateTaskList& UpdateTasks() const { return tasks_; }
+
+    // Why a folder is no program's own (empty when it may be); tests replace it.
+    static std::function<std::wstring(const std::wstring& folder)> ProtectedFolderReason;
+    // The machine's user accounts; tests replace it.
+    static std::function<std::unique_ptr<kwz::TKWZUserAccountInfoList>()> AccountsSource;
+    // The name of a backup archive of the version being installed, made at
+    // the local time: "z Before install 5.10 [2024.05.17 13-05-09].zip".
+    static std::wstring BackupArchiveName(const std::wstring& version, const SYSTEMTIME& time);
+    // The files of the installation and the profiles to archive, with their
+    // names inside the archive (profiles must be populated).
+    TInstallerFileList BackupList() const;
+
+private:
+    void PopulateProfiles();
+    void PopulateUpdateTasks();
+    void Backup(kwz::TKWZStringList& filesToDelete);
+    void WriteArchive(const TInstallerFileList& files);
+    void RunUpdateTasks(kwz::TKWZStringList& filesToDelete);
+    void ReportProgress();
+
+    TInstallerProfileInfoList profiles_;
+    int32_t step_ = 0;
+    TInstallerUpdateTaskList tasks_;
+    int32_t stepTotal_ = 0;
+};

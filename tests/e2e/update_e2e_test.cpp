@@ -1,0 +1,305 @@
+// Updates by the real executable: the backup archive (checked by other ZIP
+// readers too), what an update keeps, the migration of version-3
+// installations, old archives, NOBACKUP and a file in use.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "core/application_repository.h"
+#include "core/file_deletion.h"
+#include "e2e_support.h"
+#include "lib/exceptions.h"
+#include "lib/ini_file.h"
+#include "lib/streams.h"
+#include "lib/win/file_utils.h"
+#include "lib/win/shell_folders.h"
+#include "pending_renames.h"
+#include "process_runner.h"
+#include "test_files.h"
+#include "zip_entries.h"
+
+namespace {
+
+using e2e::Outcome;
+using e2e::RunSetup;
+using testing_support::Names;
+using testing_support::ReadAll;
+
+void WriteAll(const std::wstring& path, const std::string& bytes) {
+    for (size_t pos = path.find(L'\\', 3); pos != std::wstring::npos; pos = path.find(L'\\', pos + 1))
+        CreateDirectoryW(path.substr(0, pos).c_str(), nullptr);
+    kwz::TFileStream file(path, kwz::FileMode::Create);
+    file.WriteBuffer(bytes.data(), bytes.size());
+}
+
+std::wstring UserName() {
+    wchar_t name[256] = {};
+    DWORD size = 256;
+    GetUserNameW(name, &size);
+    return name;
+}
+
+// Runs a shell command of the host (Wine starts Unix programs, but does not
+// pass their exit code on); returns its exit code, -1 when it did not finish.
+int RunHost(const std::string& command) {
+    const std::string marker = std::string(YAVO_BUILD_DIR) + "/e2e-host-exit";
+    const std::wstring markerPath = testing_support::WinePath(marker);
+    DeleteFileW(markerPath.c_str());
+    testing_support::TestProcess shell(L"/bin/sh", L"-c \"" + kwz::Utf8ToWide(command) + L"; echo $? > '" +
+                                                       kwz::Utf8ToWide(marker) + L"'\"");
+    shell.WaitExitCode(60000);
+    for (int i = 0; i < 600 && ReadAll(markerPath) == "<missing>"; ++i) Sleep(100);
+    const std::string code = ReadAll(markerPath);
+    return code == "<missing>" ? -1 : std::atoi(code.c_str());
+}
+
+// The Unix path of a file on a drive of the prefix.
+std::string UnixPath(const std::wstring& path) {
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return std::string();
+    char* name = unixName(path.c_str());
+    std::string result = name ? name : "";
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+class HeldFile {
+public:
+    HeldFile(const std::wstring& path, DWORD share)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldFile() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+class UpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+    void Clean() {
+        DeleteFolderTree(dest_);
+        DeleteFolderTree(elsewhere_);
+        DeleteFolderTree(AppData() + L"YAVO\\");
+        DeleteFolderTree(AppData() + L"YAVO3\\");
+        for (const wchar_t* key : {L"YAVO", L"YAVO3"}) TInstallerApplicationRepository::Unregister(key);
+    }
+    static std::wstring AppData() { return kwz::GetSpecialFolder(0x001a); }  // the roaming application data
+    std::wstring Args(const std::wstring& more = L"/SILENT") const {
+        return L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest_) + L"\" " + more;
+    }
+    void Install(const std::wstring& more = L"/SILENT") {
+        Outcome run = RunSetup(Args(more));
+        ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+    }
+    std::vector<std::wstring> Archives() const {
+        std::vector<std::wstring> names = Names(dest_ + L"!Backup\\");
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    bool Exists(const std::wstring& relative) const { return kwz::FileExists(dest_ + relative); }
+    std::wstring Sample(const std::wstring& relative) const {
+        return e2e::SourceDir() + L"sample\\product\\" + relative;
+    }
+
+    std::wstring dest_ = L"C:\\Apps\\YAVO Update\\";
+    std::wstring elsewhere_ = L"C:\\Apps\\YAVO Elsewhere\\";
+};
+
+// An update over an installation the program made: everything is archived
+// under "Program/" and "Profiles/<user>/" (readable by unzip, 7-Zip and
+// Python), the user's folders and the configuration's sections stay, the
+// rest of the old files go and the new ones are in place.
+TEST_F(UpdateTest, UpdateOverItsOwnInstallation) {
+    Install();
+    {
+        kwz::TKWZIniFile config(dest_ + L"YAVO.ini", true);
+        ASSERT_EQ(config.ReadInteger(L"System", L"Version", 0), 5109);
+        config.WriteString(L"Player", L"Volume", L"7");
+    }
+    WriteAll(dest_ + L"Skins\\Mine.yskin", "mine");
+    WriteAll(dest_ + L"Icons\\i.ico", "icon");
+    WriteAll(dest_ + L"Other\\o.txt", "other");
+    WriteAll(dest_ + L"UpdateInstaller.exe", "updater");
+    WriteAll(dest_ + L"YAVO.exe", "old player");
+    WriteAll(AppData() + L"YAVO\\YAVO.ini", "[Player]\r\nVolume=7\r\n");
+    WriteAll(AppData() + L"YAVO\\Playlists\\Rock \u00E9t\u00E9.ypl", "list");
+    // A known time: 2021-03-04 05:06:08 local time.
+    {
+        SYSTEMTIME local{2021, 3, 0, 4, 5, 6, 8, 0};
+        FILETIME localTime{}, utc{};
+        SystemTimeToFileTime(&local, &localTime);
+        LocalFileTimeToFileTime(&localTime, &utc);
+        HANDLE icon = CreateFileW((dest_ + L"Icons\\i.ico").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                  0, nullptr);
+        ASSERT_NE(icon, INVALID_HANDLE_VALUE);
+        SetFileTime(icon, nullptr, nullptr, &utc);
+        CloseHandle(icon);
+    }
+
+    Outcome run = RunSetup(Args(L"/UPDATE"));
+    ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+
+    const std::vector<std::wstring> archives = Archives();
+    ASSERT_EQ(archives.size(), 1u);
+    const std::string name = kwz::WideToUtf8(archives[0]);
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(z Before install 5\.10 \[\d{4}\.\d\d\.\d\d \d\d-\d\d-\d\d\]\.zip)")))
+        << name;
+    const std::wstring archive = dest_ + L"!Backup\\" + archives[0];
+    const auto entries = testing_support::ZipEntries(ReadAll(archive));
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    const std::string user = "Profiles/" + kwz::WideToUtf8(UserName()) + "/";
+    for (const std::string& expected :
+         {std::string("Program/YAVO.exe"), std::string("Program/YAVO.ini"), std::string("Program/Skins/Mine.yskin"),
+          std::string("Program/Plugins/yavo_flac.dll"), std::string("Program/Uninstall.exe"), user + "YAVO.ini",
+          user + "Playlists/Rock \xC3\xA9t\xC3\xA9.ypl"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.name.find('\\'), std::string::npos) << e.name;
+        EXPECT_TRUE(e.name.rfind("Program/", 0) == 0 || e.name.rfind(user, 0) == 0) << e.name;
+        EXPECT_NE(e.name, "Program/UpdateInstaller.exe");
+        if (e.name == "Program/Icons/i.ico")
+            EXPECT_EQ(e.dosTime, uint32_t{(41u << 9 | 3u << 5 | 4u) << 16 | (5u << 11 | 6u << 5 | 4u)});
+    }
+
+    // Other readers accept the archive.
+    const std::string path = UnixPath(archive);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(RunHost("unzip -t '" + path + "' >/dev/null 2>&1"), 0);
+    EXPECT_EQ(RunHost("7z t '" + path + "' >/dev/null 2>&1"), 0);
+    EXPECT_EQ(RunHost("/usr/bin/python3 -c \\\"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                      "sys.exit(1 if z.testzip() or 'Program/YAVO.exe' not in z.namelist() else 0)\\\" '" +
+                      path + "'"),
+              0);
+
+    EXPECT_EQ(ReadAll(dest_ + L"Skins\\Mine.yskin"), "mine");
+    EXPECT_EQ(ReadAll(dest_ + L"Icons\\i.ico"), "icon");
+    EXPECT_FALSE(Exists(L"Other\\o.txt"));
+    EXPECT_FALSE(kwz::DirectoryExists(dest_ + L"Other"));
+    EXPECT_FALSE(Exists(L"UpdateInstaller.exe"));
+    EXPECT_NE(ReadAll(dest_ + L"YAVO.exe"), "old player");
+    EXPECT_EQ(ReadAll(dest_ + L"Readme.txt"), ReadAll(Sample(L"Readme.txt")));
+    EXPECT_EQ(ReadAll(AppData() + L"YAVO\\Playlists\\Rock \u00E9t\u00E9.ypl"), "list");
+    kwz::TKWZIniFile config(dest_ + L"YAVO.ini");
+    EXPECT_EQ(config.ReadString(L"Player", L"Volume"), L"7");
+    EXPECT_EQ(config.ReadInteger(L"System", L"Version", 0), 5109);
+}
+
+// Updates of version-3 installations: per-user profiles move to the new
+// folder and are renamed there, portable ones are renamed in place; the old
+// configuration file becomes "YAVO.ini" with its sections; an old
+// registration goes only when it names this folder.
+TEST_F(UpdateTest, UpdatesOfVersion3Installations) {
+    struct Case {
+        const char* what;
+        bool portable;
+        bool registeredHere;  // "YAVO3" registered for this folder, else for another one
+    };
+    for (const Case c : {Case{"per-user, registered here", false, true}, Case{"per-user, registered elsewhere", false, false},
+                         Case{"portable", true, true}}) {
+        SCOPED_TRACE(c.what);
+        Clean();
+        WriteAll(dest_ + L"YAVO3.ini", std::string("[System]\r\nVersion=3600\r\nUserMode=") + (c.portable ? "0" : "1") +
+                                           "\r\nSkin=Old\r\n[Integration]\r\nShortcutDesktop=0\r\n[Player]\r\nVolume=3\r\n");
+        WriteAll(dest_ + L"YAVO.exe", "old player");
+        WriteAll(dest_ + L"Plugins\\old.dll", "old plug-in");
+        WriteAll(dest_ + L"Uninstall.exe", "old uninstaller");
+        const std::wstring oldProfile = c.portable ? dest_ + L"Profile\\" : AppData() + L"YAVO3\\";
+        const std::wstring newProfile = c.portable ? dest_ + L"Profile\\" : AppData() + L"YAVO\\";
+        for (const wchar_t* file : {L"YAVO3.ini", L"YAVO3-cat.db", L"YAVO3ac.ini", L"YAVO3.bak", L"AlbumArtsForURLs.db"})
+            WriteAll(oldProfile + file, kwz::WideToUtf8(file));
+        WriteAll(elsewhere_ + L"Uninstall.exe", "another");
+        TInstallerApplicationRepository::Register(L"YAVO3", (c.registeredHere ? dest_ : elsewhere_) + L"Uninstall.exe",
+                                                  L"3.60", L"", L"");
+
+        Outcome run = RunSetup(Args());
+        ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+
+        EXPECT_FALSE(Exists(L"YAVO3.ini"));
+        kwz::TKWZIniFile config(dest_ + L"YAVO.ini");
+        EXPECT_EQ(config.ReadSectionText(L"System"), std::wstring(L"UserMode=") + (c.portable ? L"0" : L"1") +
+                                                         L"\r\nDefaultLang=English.lng\r\nVersion=5109\r\n");
+        EXPECT_EQ(config.ReadSectionText(L"Integration"), L"ShortcutDesktop=0\r\n");
+        EXPECT_EQ(config.ReadSectionText(L"Player"), L"Volume=3\r\n");
+        EXPECT_EQ(ReadAll(dest_ + L"Plugins\\old.dll"), "old plug-in");  // kept from 3600 on
+        EXPECT_NE(ReadAll(dest_ + L"YAVO.exe"), "old player");
+
+        EXPECT_EQ(ReadAll(newProfile + L"YAVO.ini"), "YAVO3.ini");
+        EXPECT_EQ(ReadAll(newProfile + L"YAVO-cat.db"), "YAVO3-cat.db");
+        EXPECT_EQ(ReadAll(newProfile + L"YAVOac.ini"), "YAVO3ac.ini");
+        EXPECT_EQ(ReadAll(newProfile + L"AlbumArts.Custom.db"), "AlbumArtsForURLs.db");
+        EXPECT_FALSE(kwz::FileExists(newProfile + L"YAVO3.bak"));
+        // The old profile folder was archived and emptied.
+        if (!c.portable) EXPECT_FALSE(kwz::DirectoryExists(oldProfile));
+
+        const auto archives = Archives();
+        ASSERT_EQ(archives.size(), 1u);
+        std::vector<std::string> names;
+        for (const auto& e : testing_support::ZipEntries(ReadAll(dest_ + L"!Backup\\" + archives[0])))
+            names.push_back(e.name);
+        const std::string prefix = c.portable ? "" : "Program/";
+        const std::string profile = c.portable ? "Profile/" : "Profiles/" + kwz::WideToUtf8(UserName()) + "/";
+        for (const std::string& expected : {prefix + "YAVO3.ini", prefix + "Plugins/old.dll", profile + "YAVO3.ini",
+                                            profile + "YAVO3.bak"})
+            EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+
+        // A portable update removes no registration; per-user ones only this folder's.
+        std::wstring path;
+        EXPECT_EQ(TInstallerApplicationRepository::GetInstallPath(L"YAVO3", path), c.portable || !c.registeredHere);
+        EXPECT_EQ(TInstallerApplicationRepository::GetInstallPath(L"YAVO", path), !c.portable);
+    }
+}
+
+// Five earlier archives and the new one leave the three newest; NOBACKUP
+// makes none (and the three stay).
+TEST_F(UpdateTest, OldArchivesAndNoBackup) {
+    Install();
+    for (int day = 1; day <= 5; ++day)
+        WriteAll(dest_ + L"!Backup\\z Before install 5.00 [2020.01.0" + std::to_wstring(day) + L" 10-00-00].zip", "");
+    Install();
+    std::vector<std::wstring> archives = Archives();
+    ASSERT_EQ(archives.size(), 3u);
+    EXPECT_EQ(archives[0], L"z Before install 5.00 [2020.01.04 10-00-00].zip");
+    EXPECT_EQ(archives[1], L"z Before install 5.00 [2020.01.05 10-00-00].zip");
+    EXPECT_EQ(archives[2].rfind(L"z Before install 5.10 [", 0), 0u);
+
+    WriteAll(dest_ + L"Other\\o.txt", "other");
+    Install(L"/SILENT /NOBACKUP");
+    EXPECT_EQ(Archives(), archives);
+    EXPECT_EQ(ReadAll(dest_ + L"Other\\o.txt"), "other");
+}
+
+// A file that another program holds without sharing its deletion is deleted
+// at the next restart; the update completes and asks for the restart.
+TEST_F(UpdateTest, FileInUseIsDeletedAtRestart) {
+    testing_support::TPendingRenames pending;
+    Install();
+    WriteAll(dest_ + L"Plugins\\yavo_scrobbler\\old.dll", "old");
+    const size_t before = testing_support::TPendingRenames::Entries().size();
+    {
+        HeldFile held(dest_ + L"Plugins\\yavo_scrobbler\\old.dll", FILE_SHARE_READ);
+        ASSERT_TRUE(held.Held());
+        Outcome run = RunSetup(Args());
+        EXPECT_EQ(run.exitCode, 3010) << e2e::BoxTexts(run);
+        EXPECT_TRUE(run.boxes.empty()) << e2e::BoxTexts(run);
+    }
+    const std::vector<std::wstring> entries = testing_support::TPendingRenames::Entries();
+    ASSERT_EQ(entries.size(), before + 2);
+    EXPECT_EQ(kwz::WideToUtf8(kwz::UpperCase(entries[before])),
+              kwz::WideToUtf8(kwz::UpperCase(L"\\??\\" + dest_ + L"Plugins\\yavo_scrobbler\\old.dll")));
+    EXPECT_TRUE(entries[before + 1].empty());
+    EXPECT_EQ(ReadAll(dest_ + L"Readme.txt"), ReadAll(Sample(L"Readme.txt")));
+}
+
+}  // namespace

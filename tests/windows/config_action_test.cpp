@@ -1,0 +1,181 @@
+// The configuration action and the update tasks that migrate a profile and
+// remove old uninstall registrations.
+#include "product/config_action.h"
+
+#include <gtest/gtest.h>
+
+#include "core/application_repository.h"
+#include "core/installer_errors.h"
+#include "lib/ini_file.h"
+#include "lib/win/os_error.h"
+#include "lifecycle_fixture.h"
+#include "product/update_tasks.h"
+
+namespace {
+
+using lifecycle_test::LifecycleTest;
+
+std::vector<std::wstring> Lines(const kwz::TKWZStringList& list) { return {list.begin(), list.end()}; }
+
+// "YAVO.ini" after the action: the choices of this run in "Integration",
+// exactly three keys in "System", every other section as it was.
+TEST_F(LifecycleTest, ConfigurationFileOfTheRun) {
+    struct Case {
+        const char* what;
+        const char* existing;  // nullptr: no file
+        bool portable;
+    };
+    const std::string old = "[System]\r\nVersion=5000\r\nUserMode=%\r\nSkin=Night\r\n[Player]\r\nVolume=7\r\n"
+                            "[Integration]\r\nOld=1\r\n";
+    for (const Case c : {Case{"fresh", nullptr, false}, Case{"update", "1", false}, Case{"portable update", "0", true}}) {
+        DeleteFileW((dest_ + L"YAVO.ini").c_str());
+        if (c.existing) {
+            std::string text = old;
+            text.replace(text.find('%'), 1, c.existing);
+            scratch_.File(L"Dest\\YAVO.ini", text);
+        }
+        TInstaller& installer = Start(c.existing ? L"/UPDATE" : L"");
+        ASSERT_EQ(installer.HasFlag(ifPortable), c.portable) << c.what;
+        installer.Options.WriteSectionText(L"Integration", L"ShortcutDesktop=0\r\nAssociateWithFiles=1\r\n");
+        TInstallerActionConfig().Execute();
+
+        kwz::TKWZIniFile written(dest_ + L"YAVO.ini");
+        EXPECT_EQ(written.ReadSectionText(L"Integration"), L"ShortcutDesktop=0\r\nAssociateWithFiles=1\r\n") << c.what;
+        EXPECT_EQ(written.ReadSectionText(L"System"), std::wstring(L"UserMode=") + (c.portable ? L"0" : L"1") +
+                                                          L"\r\nDefaultLang=English.lng\r\nVersion=5109\r\n")
+            << c.what;
+        EXPECT_EQ(written.ReadSectionText(L"Player"), c.existing ? L"Volume=7\r\n" : L"") << c.what;
+    }
+}
+
+// A configuration file that cannot be written ends the action with the
+// file's name, instead of passing unnoticed.
+TEST_F(LifecycleTest, ConfigurationFileThatCannotBeWritten) {
+    CreateDirectoryW((dest_ + L"YAVO.ini").c_str(), nullptr);  // a folder takes the file's name
+    Start();
+    std::wstring error;
+    try {
+        TInstallerActionConfig().Execute();
+    } catch (const EInstallerInstallError& e) {
+        error = e.Message();
+    }
+    EXPECT_EQ(error.rfind(L"Cannot write \"" + dest_ + L"YAVO.ini\".\r\n", 0), 0u) << kwz::WideToUtf8(error);
+    RemoveDirectoryW((dest_ + L"YAVO.ini").c_str());
+}
+
+// What the migration of one profile renames and marks, by installed version.
+TEST_F(LifecycleTest, ProfileMigrationByInstalledVersion) {
+    const std::vector<std::wstring> profileFiles = {
+        L"YAVO3-cat.db", L"yavo3_menu.ini",   L"YAVO3.ini",    L"YAVO3ac.ini",   L"YAVO3ate.ini",
+        L"YAVO3-SkinLayout.ini", L"YAVO3.bak", L"YAVO3ac.bak", L"YAVO3ate.bak", L"AlbumArts.db",
+        L"AlbumArtCache.db", L"AlbumArtsForURLs.db"};
+    const std::vector<std::wstring> renamed3 = {L"YAVO-cat.db", L"YAVO-ContextMenu.ini", L"YAVO.ini", L"YAVOac.ini",
+                                                L"YAVOate.ini"};
+    struct Case {
+        int version;
+        bool version3;             // the renames and marks of a version-3 profile
+        bool skins;                // the two old skins marked
+        bool albumArts;            // AlbumArts.db marked
+        bool caches;               // AlbumArtCache.db marked, AlbumArtsForURLs.db renamed
+    };
+    for (const Case c : {Case{3600, true, true, true, true}, Case{4550, false, false, true, true},
+                         Case{4702, false, false, false, true}, Case{5010, false, false, false, true},
+                         Case{5020, false, false, false, false}}) {
+        SCOPED_TRACE(c.version);
+        TScratchFolder users;
+        // A version-3 profile lies in "YAVO3" and moves; later ones stay.
+        const std::wstring oldPath = users.Path() + (c.version3 ? L"YAVO3\\" : L"YAVO\\");
+        const std::wstring newPath = users.Path() + L"YAVO\\";
+        for (const auto& name : profileFiles) users.File((c.version3 ? L"YAVO3\\" : L"YAVO\\") + name);
+        scratch_.File(L"Dest\\Skins\\Frost Night.yvs4");
+        scratch_.File(L"Dest\\Skins\\Night Frost.yvs4");
+        DeleteFileW((dest_ + L"YAVO.ini").c_str());
+        DeleteFileW((dest_ + L"YAVO3.ini").c_str());
+        scratch_.File(c.version3 ? L"Dest\\YAVO3.ini" : L"Dest\\YAVO.ini",
+                      "[System]\r\nVersion=" + std::to_string(c.version) + "\r\n");
+        Start(L"/UPDATE");
+
+        const TInstallerProfileInfo profile{L"alice", newPath, oldPath};
+        kwz::TKWZStringList files;
+        files.Add(newPath + L"YAVO3.ini");  // marked by the backup: the new profile keeps it
+        files.Add(dest_ + L"Readme.txt");
+        TInstallerUpdateTaskUpdateConfigs(profile).Execute(&files);
+
+        std::vector<std::wstring> marked = {dest_ + L"Readme.txt"};
+        if (c.version3)
+            for (const wchar_t* name : {L"YAVO3-SkinLayout.ini", L"YAVO3.bak", L"YAVO3ac.bak", L"YAVO3ate.bak"})
+                marked.push_back(newPath + name);
+        if (c.skins) {
+            marked.push_back(dest_ + L"Skins\\Frost Night.yvs4");
+            marked.push_back(dest_ + L"Skins\\Night Frost.yvs4");
+        }
+        if (c.albumArts) marked.push_back(newPath + L"AlbumArts.db");
+        if (c.caches) marked.push_back(newPath + L"AlbumArtCache.db");
+        EXPECT_EQ(Lines(files), marked);
+
+        for (const auto& name : renamed3) EXPECT_EQ(kwz::FileExists(newPath + name), c.version3) << kwz::WideToUtf8(name);
+        EXPECT_EQ(kwz::FileExists(dest_ + L"YAVO.ini"), true);
+        EXPECT_EQ(kwz::FileExists(dest_ + L"YAVO3.ini"), false);
+        EXPECT_EQ(kwz::FileExists(newPath + L"AlbumArts.Custom.db"), c.caches);
+        EXPECT_EQ(kwz::FileExists(newPath + L"AlbumArtsForURLs.db"), !c.caches);
+        if (c.version3) EXPECT_TRUE(kwz::FileExists(oldPath + L"YAVO3.ini"));  // copied, not moved
+    }
+}
+
+// A rename onto an existing file stops a version-3 migration with the
+// system's error; the same conflict for a cache is passed over.
+TEST_F(LifecycleTest, RenameConflicts) {
+    scratch_.File(L"Dest\\YAVO.ini", "[System]\r\nVersion=3600\r\n");
+    scratch_.File(L"Dest\\YAVO3.ini", "[System]\r\nVersion=3600\r\n");
+    const std::wstring profile = scratch_.Path() + L"Profile\\";
+    scratch_.File(L"Profile\\AlbumArtsForURLs.db");
+    scratch_.File(L"Profile\\AlbumArts.Custom.db");
+    scratch_.File(L"Profile\\AlbumArtCache.db");
+    const TInstallerProfileInfo info{L"alice", profile, profile};
+    kwz::TKWZStringList files;
+
+    Start(L"/UPDATE");
+    try {
+        TInstallerUpdateTaskUpdateConfigs(info).Execute(&files);
+        ADD_FAILURE() << "no error";
+    } catch (const kwz::EOSError& e) {
+        EXPECT_EQ(e.Message().rfind(L"System Error.", 0), 0u) << kwz::WideToUtf8(e.Message());
+        EXPECT_NE(e.Message().find(L"YAVO3.ini"), std::wstring::npos) << kwz::WideToUtf8(e.Message());
+    }
+    EXPECT_TRUE(Exists(L"YAVO3.ini"));
+
+    DeleteFileW((dest_ + L"YAVO3.ini").c_str());
+    scratch_.File(L"Dest\\YAVO.ini", "[System]\r\nVersion=5010\r\n");
+    Start(L"/UPDATE");
+    TInstallerUpdateTaskUpdateConfigs(info).Execute(&files);
+    EXPECT_EQ(Lines(files), std::vector<std::wstring>{profile + L"AlbumArtCache.db"});
+    EXPECT_TRUE(kwz::FileExists(profile + L"AlbumArtsForURLs.db"));
+}
+
+// Only registrations of this installation folder (or below it) go.
+TEST_F(LifecycleTest, RemovesOnlyTheRegistrationsOfTheFolder) {
+    TScratchFolder elsewhere;
+    CreateDirectoryW((scratch_.Path() + L"Dest2").c_str(), nullptr);
+    CreateDirectoryW((dest_ + L"Sub").c_str(), nullptr);
+    struct Case {
+        std::wstring yavo3, yavo;  // folders of the uninstallers registered
+        bool yavo3Stays, yavoStays;
+    };
+    const Case cases[] = {
+        {dest_, elsewhere.Path(), false, true},
+        {elsewhere.Path(), dest_ + L"Sub\\", true, false},
+        {scratch_.Path() + L"Dest2\\", dest_, true, false},
+    };
+    Start();
+    for (const Case& c : cases) {
+        TInstallerApplicationRepository::Register(L"YAVO3", c.yavo3 + L"Uninstall.exe", L"", L"", L"");
+        TInstallerApplicationRepository::Register(L"YAVO", c.yavo + L"Uninstall.exe", L"", L"", L"");
+        TInstallerUpdateTaskRemoveUninstallInfo().Execute(nullptr);
+        std::wstring path;
+        EXPECT_EQ(TInstallerApplicationRepository::GetInstallPath(L"YAVO3", path), c.yavo3Stays) << kwz::WideToUtf8(c.yavo3);
+        EXPECT_EQ(TInstallerApplicationRepository::GetInstallPath(L"YAVO", path), c.yavoStays) << kwz::WideToUtf8(c.yavo);
+    }
+    for (const wchar_t* key : {L"YAVO", L"YAVO3"}) TInstallerApplicationRepository::Unregister(key);
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+// The prepare action: profiles, the backup archive, what an update keeps,
+// old archives, obsolete files, progress, the summary, and the refusal to
+// delete from a folder that is no program's own.
+#include "product/prepare_action.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/application_repository.h"
+#include "core/installer_errors.h"
+#include "core/summary_builder.h"
+#include "lib/win/os_error.h"
+#include "folder_link.h"
+#include "lifecycle_fixture.h"
+#include "test_files.h"
+#include "zip_entries.h"
+
+namespace {
+
+using lifecycle_test::LifecycleTest;
+using testing_support::Names;
+using testing_support::ReadAll;
+
+class PrepareTest : public LifecycleTest {
+protected:
+    void SetUp() override {
+        LifecycleTest::SetUp();
+        savedAccounts_ = TInstallerActionPrepare::AccountsSource;
+        TInstallerActionPrepare::AccountsSource = [this] {
+            auto list = std::make_unique<kwz::TKWZUserAccountInfoList>();
+            for (const auto& account : accounts_) list->Add(account);
+            return list;
+        };
+        for (const wchar_t* key : {L"YAVO", L"YAVO3"}) TInstallerApplicationRepository::Unregister(key);
+    }
+    void TearDown() override {
+        TInstallerActionPrepare::AccountsSource = savedAccounts_;
+        LifecycleTest::TearDown();
+    }
+
+    // An account whose application-data folder lies in the scratch folder.
+    void Account(const std::wstring& name) {
+        const std::wstring profile = scratch_.Path() + L"Users\\" + name + L"\\";
+        accounts_.push_back({name, profile + L"AppData\\", profile});
+    }
+
+    // The entries of the one archive in "!Backup\"; its name checked.
+    std::vector<testing_support::ZipEntry> Archive() {
+        const std::vector<std::wstring> names = Names(dest_ + L"!Backup\\");
+        if (names.size() != 1) {
+            ADD_FAILURE() << names.size() << " archives";
+            return {};
+        }
+        const std::string name = kwz::WideToUtf8(names[0]);
+        EXPECT_EQ(name.rfind("z Before install 5.10 [", 0), 0u) << name;
+        EXPECT_EQ(name.size(), std::string("z Before install 5.10 [2024.05.17 13-05-09].zip").size()) << name;
+        return testing_support::ZipEntries(ReadAll(dest_ + L"!Backup\\" + names[0]));
+    }
+
+    std::vector<kwz::TKWZUserAccountInfo> accounts_;
+    std::function<std::unique_ptr<kwz::TKWZUserAccountInfoList>()> savedAccounts_;
+};
+
+std::vector<std::string> EntryNames(const std::vector<testing_support::ZipEntry>& entries) {
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(PrepareTest, ArchiveEntryNames) {
+    SYSTEMTIME time{};
+    time.wYear = 2024, time.wMonth = 5, time.wDay = 7, time.wHour = 13, time.wMinute = 5, time.wSecond = 9;
+    EXPECT_EQ(TInstallerActionPrepare::BackupArchiveName(L"5.10", time), L"z Before install 5.10 [2024.05.07 13-05-09].zip");
+}
+
+// Profiles come from the accounts that have one; the archive holds the
+// installation and the profiles under their prefixes, with "/" between
+// folders, UTF-8 names and Deflate, but no caches and no updater.
+TEST_F(PrepareTest, ProfilesAndTheArchive) {
+    struct Case {
+        bool portable;
+        std::vector<std::string> entries;
+        std::vector<std::wstring> profiles;  // name, new path = old path
+    };
+    const Case cases[] = {
+        {false,
+         {"Profiles/alice/Playlists/Rock \xC3\xA9t\xC3\xA9.ypl", "Profiles/alice/YAVO.ini", "Program/Plugins/mine.dll",
+          "Program/YAVO.exe", "Program/YAVO.ini"},
+         {L"alice", scratch_.Path() + L"Users\\alice\\AppData\\YAVO\\"}},
+        {true,
+         {"Plugins/mine.dll", "Profile/Playlists/Rock \xC3\xA9t\xC3\xA9.ypl", "Profile/YAVO.ini", "YAVO.exe",
+          "YAVO.ini"},
+         {L"SingleUser", dest_ + L"Profile\\"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.portable);
+        DeleteFolderTree(dest_);
+        DeleteFolderTree(scratch_.Path() + L"Users\\");
+        accounts_.clear();
+        Account(L"alice");
+        Account(L"bob");  // no profile folder: neither archived nor migrated
+        const std::wstring profile = c.portable ? L"Dest\\Profile\\" : L"Users\\alice\\AppData\\YAVO\\";
+        scratch_.File(profile + L"YAVO.ini");
+        scratch_.File(profile + L"Playlists\\Rock \u00E9t\u00E9.ypl");
+        scratch_.File(profile + L"AlbumArtsCache.db");
+        for (const wchar_t* file : {L"YAVO.exe", L"Plugins\\mine.dll", L"UpdateInstaller.exe", L"AlbumArts.db"})
+            scratch_.File(std::wstring(L"Dest\\") + file);
+        Installed(5000, c.portable);
+        Start(L"/UPDATE");
+
+        TInstallerActionPrepare action;
+        action.Execute();
+        ASSERT_EQ(action.Profiles().Count(), 1u);
+        EXPECT_EQ(action.Profiles().Items(0).Name, c.profiles[0]);
+        EXPECT_EQ(action.Profiles().Items(0).NewPath, c.profiles[1]);
+        EXPECT_EQ(action.Profiles().Items(0).OldPath, c.profiles[1]);
+        EXPECT_EQ(action.UpdateTasks().size(), 1u);  // the profile's migration
+
+        const auto entries = Archive();
+        EXPECT_EQ(EntryNames(entries), c.entries);
+        for (const auto& e : entries) {
+            EXPECT_EQ(e.method, 8) << e.name;
+            EXPECT_TRUE(e.flags & 0x800) << e.name;
+        }
+        // Deleted, though not archived; the profile and the configuration stay.
+        EXPECT_FALSE(Exists(L"UpdateInstaller.exe"));
+        EXPECT_FALSE(Exists(L"YAVO.exe"));
+        EXPECT_TRUE(Exists(L"YAVO.ini"));
+        EXPECT_TRUE(kwz::FileExists(scratch_.Path() + profile + L"YAVO.ini"));
+    }
+}
+
+// What an update deletes, by installed version: the user's folders stay,
+// plug-ins from 3600 on, obsolete plug-in folders by their thresholds; the
+// folders emptied go. Without a backup only the files about to be installed
+// and the obsolete ones go.
+TEST_F(PrepareTest, KeptFoldersAndObsoleteFiles) {
+    const std::vector<std::wstring> files = {
+        L"Plugins\\mine.dll",        L"Icons\\i.ico",          L"System\\Data\\d.dat",
+        L"System\\Encoders\\e.exe",  L"Skins\\s.yskin",        L"Other\\o.txt",
+        L"Plugins\\yavo_SkyShelf\\x.dll", L"Plugins\\dec_webmx\\x.dll", L"Plugins\\yavo_inputMPX\\x.dll",
+        L"Plugins\\yavo_scrobbler\\x.dll", L"YAVO.exe"};
+    struct Case {
+        int version;
+        bool backup;
+        std::vector<std::wstring> kept;  // of the files above
+    };
+    const std::vector<std::wstring> user = {L"Icons\\i.ico", L"System\\Data\\d.dat", L"System\\Encoders\\e.exe",
+                                            L"Skins\\s.yskin"};
+    auto with = [&](std::vector<std::wstring> more) {
+        more.insert(more.end(), user.begin(), user.end());
+        return more;
+    };
+    const Case cases[] = {
+        {3550, true, with({})},
+        {3600, true, with({L"Plugins\\mine.dll"})},
+        {4002, true, with({L"Plugins\\mine.dll", L"Plugins\\yavo_SkyShelf\\x.dll"})},
+        {4699, true, with({L"Plugins\\mine.dll", L"Plugins\\yavo_SkyShelf\\x.dll", L"Plugins\\dec_webmx\\x.dll"})},
+        {5030, true,
+         with({L"Plugins\\mine.dll", L"Plugins\\yavo_SkyShelf\\x.dll", L"Plugins\\dec_webmx\\x.dll",
+               L"Plugins\\yavo_inputMPX\\x.dll"})},
+        {3550, false, with({L"Plugins\\mine.dll", L"Other\\o.txt"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + (c.backup ? " with backup" : " without backup"));
+        DeleteFolderTree(dest_);
+        for (const auto& file : files) scratch_.File(L"Dest\\" + file);
+        Installed(c.version);
+        Start(c.backup ? L"/UPDATE" : L"/UPDATE /NOBACKUP");
+        TInstallerActionPrepare action;
+        std::vector<int32_t> progress;
+        action.OnProgress = [&](TInstallerAction& a) { progress.push_back(a.Progress()); };
+        action.Execute();
+        for (const auto& file : files) {
+            const bool kept = std::find(c.kept.begin(), c.kept.end(), file) != c.kept.end();
+            EXPECT_EQ(Exists(file), kept) << kwz::WideToUtf8(file);
+        }
+        EXPECT_TRUE(Exists(L"YAVO.ini"));
+        EXPECT_EQ(kwz::DirectoryExists(dest_ + L"Plugins\\yavo_scrobbler"), false);
+        EXPECT_EQ(kwz::DirectoryExists(dest_ + L"Other"), !c.backup);
+        EXPECT_EQ(kwz::DirectoryExists(dest_ + L"!Backup"), c.backup);
+        // Versions before 4000 get the three removal tasks: a third each.
+        if (!c.backup) EXPECT_EQ(progress, (std::vector<int32_t>{33, 67, 100}));
+    }
+}
+
+// Of five earlier archives and the new one, the three newest stay; without
+// a backup, the three newest of the five.
+TEST_F(PrepareTest, KeepsTheThreeNewestArchives) {
+    for (const bool backup : {true, false}) {
+        SCOPED_TRACE(backup);
+        DeleteFolderTree(dest_);
+        Installed(5000);
+        for (int day = 1; day <= 5; ++day)
+            scratch_.File(L"Dest\\!Backup\\z Before install 5.00 [2020.01.0" + std::to_wstring(day) + L" 10-00-00].zip");
+        scratch_.File(L"Dest\\!Backup\\Notes.txt");
+        scratch_.File(L"Dest\\!Backup\\Old\\a.zip");
+        Start(backup ? L"/UPDATE" : L"/UPDATE /NOBACKUP");
+        TInstallerActionPrepare().Execute();
+        std::vector<std::wstring> names = Names(dest_ + L"!Backup\\");
+        std::sort(names.begin(), names.end());
+        ASSERT_EQ(names.size(), 5u);
+        EXPECT_EQ(names[0], L"Notes.txt");
+        EXPECT_EQ(names[1], L"Old");
+        EXPECT_EQ(names[2], backup ? L"z Before install 5.00 [2020.01.04 10-00-00].zip"
+                                   : L"z Before install 5.00 [2020.01.03 10-00-00].zip");
+        EXPECT_EQ(names[3], backup ? L"z Before install 5.00 [2020.01.05 10-00-00].zip"
+                                   : L"z Before install 5.00 [2020.01.04 10-00-00].zip");
+        EXPECT_EQ(names[4].rfind(backup ? L"z Before install 5.10 [" : L"z Before install 5.00 [2020.01.05", 0), 0u);
+    }
+}
+
+// A folder that is no program's own is never emptied, whatever led there:
+// the action stops before it archives or deletes anything. (The shell's
+// folders are asked once per process, so the test says which one it is.)
+TEST_F(PrepareTest, RefusesAProtectedFolder) {
+    Installed(5000);
+    scratch_.File(L"Dest\\YAVO.exe");
+    scratch_.File(L"Dest\\Music\\song.mp3");
+    Start(L"/UPDATE");
+    const auto saved = TInstallerActionPrepare::ProtectedFolderReason;
+    TInstallerActionPrepare::ProtectedFolderReason = [this](const std::wstring& folder) {
+        return folder == dest_ ? std::wstring(L"it contains the special folder Music") : std::wstring();
+    };
+    std::wstring error;
+    try {
+        TInstallerActionPrepare().Execute();
+    } catch (const EInstallerInstallError& e) {
+        error = e.Message();
+    }
+    TInstallerActionPrepare::ProtectedFolderReason = saved;
+    EXPECT_EQ(error, L"Setup will not remove files from \"" + dest_ + L"\": it contains the special folder Music.");
+    EXPECT_TRUE(Exists(L"YAVO.exe"));
+    EXPECT_TRUE(Exists(L"Music\\song.mp3"));
+    EXPECT_FALSE(kwz::DirectoryExists(dest_ + L"!Backup"));
+}
+
+// A file that cannot be read stops the backup with its path, size and the
+// system's reason; nothing is deleted.
+TEST_F(PrepareTest, UnreadableFileStopsTheBackup) {
+    Installed(5000);
+    const std::wstring held = scratch_.File(L"Dest\\Other\\held.txt", "held");
+    scratch_.File(L"Dest\\YAVO.exe");
+    Start(L"/UPDATE");
+    std::wstring error;
+    {
+        HANDLE file = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        try {
+            TInstallerActionPrepare().Execute();
+        } catch (const EInstallerBackupError& e) {
+            error = e.Message();
+        }
+        CloseHandle(file);
+    }
+    EXPECT_EQ(error, L"An error occurs while backuping the \"" + held + L"\" file (4)\r\nCannot open file \"" + held +
+                         L"\"\r\n" + kwz::SystemErrorMessage(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(Exists(L"YAVO.exe"));
+    EXPECT_TRUE(Exists(L"Other\\held.txt"));
+}
+
+// A linked folder inside the installation leads elsewhere: nothing there is
+// archived or deleted.
+TEST_F(PrepareTest, LinkedFoldersAreNotEntered) {
+    TScratchFolder outside;
+    outside.File(L"Music\\song.mp3", "song");
+    Installed(5000);
+    scratch_.File(L"Dest\\Other\\o.txt");
+    const testing_support::TFolderLink linked(dest_ + L"Other\\Linked", kwz::ExcludeTrailingBackslash(outside.Path()));
+    ASSERT_TRUE(linked.Made());
+    Start(L"/UPDATE");
+    TInstallerActionPrepare().Execute();
+    EXPECT_EQ(ReadAll(outside.Path() + L"Music\\song.mp3"), "song");
+    EXPECT_FALSE(Exists(L"Other\\o.txt"));
+    for (const auto& entry : Archive()) EXPECT_EQ(entry.name.find("Linked"), std::string::npos) << entry.name;
+}
+
+// A script target that the extraction would refuse stops the action before
+// anything is archived or deleted.
+TEST_F(PrepareTest, ForbiddenScriptTargetChangesNothing) {
+    Installed(5000);
+    scratch_.File(L"Dest\\YAVO.exe");
+    moreComponents_ = "<File name=\"C:\\Windows\\yavo-test.dll\">good.txt</File>";
+    Start(L"/UPDATE");
+    std::string error;
+    try {
+        TInstallerActionPrepare().Execute();
+    } catch (const kwz::Exception& e) {
+        error = kwz::WideToUtf8(e.Message());
+    }
+    EXPECT_NE(error.find("outside the folders it may write to"), std::string::npos) << error;
+    EXPECT_TRUE(Exists(L"YAVO.exe"));
+    EXPECT_FALSE(kwz::DirectoryExists(dest_ + L"!Backup"));
+}
+
+// The summary: destination, kind of run, backup, and the warning when
+// another copy is found that this run does not update.
+TEST_F(PrepareTest, Summary) {
+    TScratchFolder other;
+    struct Case {
+        const char* what;
+        const char* installed;  // "YAVO.ini" of the destination, or nullptr
+        std::wstring args;
+        bool registered;        // a copy registered elsewhere
+        std::wstring text;      // after the destination block
+    };
+    const std::wstring head = L"Options\r\n    ";
+    const Case cases[] = {
+        {"update", "[System]\r\nVersion=5000\r\n", L"/UPDATE", false, head + L"Update\r\n    Back up\r\n"},
+        {"fresh", nullptr, L"", false, head + L"Normal\r\n    Back up\r\n"},
+        {"portable, no backup", nullptr, L"/PORTABLE /NOBACKUP", true, head + L"Portable\r\n"},
+        {"not updatable", "[System]\r\nVersion=6000\r\n", L"", false,
+         head + L"Normal\r\n    Back up\r\n\r\nOptions\r\n    Another copy\r\n"},
+        {"registered elsewhere", nullptr, L"/NOBACKUP", true, head + L"Normal\r\n\r\nOptions\r\n    Another copy\r\n"},
+    };
+    for (const Case& c : cases) {
+        DeleteFileW((dest_ + L"YAVO.ini").c_str());
+        if (c.installed) scratch_.File(L"Dest\\YAVO.ini", c.installed);
+        if (c.registered)
+            TInstallerApplicationRepository::Register(L"YAVO", other.Path() + L"Uninstall.exe", L"", L"", L"");
+        else
+            TInstallerApplicationRepository::Unregister(L"YAVO");
+        Start(c.args);
+        TInstallerSummaryBuilder builder;
+        TInstallerActionPrepare().PopulateSummary(builder);
+        EXPECT_EQ(builder.ToString(), L"Destination\r\n    " + dest_ + L"\r\n\r\n" + c.text) << c.what;
+    }
+    TInstallerApplicationRepository::Unregister(L"YAVO");
+}
+
+}  // namespace
