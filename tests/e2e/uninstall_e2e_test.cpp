@@ -16,6 +16,7 @@
 #include "lib/win/named_mutex.h"
 #include "lib/win/shell_folders.h"
 #include "pending_renames.h"
+#include "test_files.h"
 
 using testing_support::TPendingRenames;
 
@@ -184,7 +185,8 @@ TEST_F(UninstallTest, FileInUseEndsWithRestartRequired) {
         EXPECT_EQ(done.exitCode, 3010) << e2e::BoxTexts(done);
         EXPECT_FALSE(kwz::FileExists(dest_ + L"YAVO.exe"));
     }
-    EXPECT_FALSE(kwz::DirectoryExists(dest_));
+    // Only the product's configuration file, which was never recorded, stays.
+    EXPECT_EQ(testing_support::Names(dest_), std::vector<std::wstring>{L"YAVO.ini"});
 }
 
 // An uninstaller copied into a folder that is not the product's own (a drive

@@ -11,6 +11,7 @@
 #include "lib/win/named_mutex.h"
 #include "lib/win/shell_folders.h"
 #include "pending_renames.h"
+#include "test_files.h"
 
 using testing_support::PressButton;
 using testing_support::TestProcess;
@@ -83,8 +84,10 @@ TEST_F(UninstallerTest, RunsFromAPrivateCopyAndReportsItsExitCode) {
 
     // Started from its folder, a PATH naming another existing folder does not
     // make it work on that folder in place: it still runs from a copy, which
-    // removes its own installation and nothing of the other folder.
-    EXPECT_FALSE(kwz::DirectoryExists(dest_));
+    // removes its own installation and nothing of the other folder. The
+    // product's configuration file was never recorded: it stays, like the
+    // users' profiles.
+    EXPECT_EQ(testing_support::Names(dest_), std::vector<std::wstring>{L"YAVO.ini"});
     Install();
     const std::wstring other = L"C:\\Apps\\YAVO Other\\";
     CreateDirectoryW(other.c_str(), nullptr);
@@ -93,7 +96,7 @@ TEST_F(UninstallerTest, RunsFromAPrivateCopyAndReportsItsExitCode) {
     e2e::Outcome elsewhere = Run(L"/AUTO /SILENT /PATH=\"" + other + L"\"");
     EXPECT_EQ(elsewhere.exitCode, 0) << e2e::BoxTexts(elsewhere);
     ExpectCopiesDeletedAtRestart(TPendingRenames::Entries(), before);
-    EXPECT_FALSE(kwz::DirectoryExists(dest_));
+    EXPECT_EQ(testing_support::Names(dest_), std::vector<std::wstring>{L"YAVO.ini"});
     EXPECT_TRUE(kwz::FileExists(other + L"YAVO.exe"));
     DeleteFolderTree(other);
     Install();
