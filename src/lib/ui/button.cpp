@@ -27,43 +27,56 @@ bool TKWZButton::PointInside(LPARAM point) const {
     return PtInRect(&client, p) != FALSE;
 }
 
-void TKWZButton::Paint(HDC dc, const RECT& client) {
-    const TKWZSkin& skin = Skin();
-    PaintParentBackground(dc);
+void PaintButtonFace(HDC dc, const RECT& client, const std::wstring& caption, HFONT font,
+                     const TKWZButtonState& state, const TKWZScaleFactor& scale) {
+    const TKWZSkin& skin = TKWZStyleManager::Instance().Skin();
     TKWZTexture texture = skin.Texture(L"Buttons.Textures.Button");
     const TKWZColor highlight = skin.Color(L"Buttons.Colors.Highlight");
     TKWZColor text = skin.Color(L"Buttons.Colors.Text");
-    if (!Enabled()) {
+    if (!state.Enabled) {
         texture.Fill = MixColors(texture.Fill, skin.Color(L"Form.Colors.Background"), 128);
         texture.Border = MixColors(texture.Border, skin.Color(L"Form.Colors.Background"), 128);
         text = skin.Color(L"Buttons.Colors.TextDisabled");
-    } else if (pressed_ || spaceDown_) {
+    } else if (state.Pressed) {
         texture.Fill = MixColors(texture.Fill, highlight, 110);
-    } else if (hot_) {
+    } else if (state.Hot) {
         texture.Fill = MixColors(texture.Fill, highlight, 50);
     }
-    if (Enabled() && (default_ || Focused())) texture.Border = skin.Color(L"Buttons.Colors.DefaultBorder");
-    const int border = std::max(1, Scale(1));
-    DrawTexture(dc, client, texture, Scale(texture.Radius), border);
-    if (Enabled() && default_) {
+    if (state.Enabled && (state.Default || state.Focused)) texture.Border = skin.Color(L"Buttons.Colors.DefaultBorder");
+    const int border = std::max(1, scale.Apply(1));
+    DrawTexture(dc, client, texture, scale.Apply(texture.Radius), border);
+    if (state.Enabled && state.Default) {
         // The default button's frame is one pixel thicker.
         RECT inner = client;
         InflateRect(&inner, -border, -border);
-        TKWZTexture frame{texture.Fill, texture.Border, std::max(0, texture.Radius - 1)};
-        DrawTexture(dc, inner, frame, Scale(frame.Radius), border);
+        const TKWZTexture frame{texture.Fill, texture.Border, std::max(0, texture.Radius - 1)};
+        DrawTexture(dc, inner, frame, scale.Apply(frame.Radius), border);
     }
     RECT textRect = client;
-    TSelectObject font(dc, FontHandle());
+    TSelectObject selectFont(dc, font);
     UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    if (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) format |= DT_HIDEPREFIX;
-    DrawTextIn(dc, Caption(), textRect, format, text);
-    if (Focused() && ShowFocusCues()) {
+    if (state.HidePrefix) format |= DT_HIDEPREFIX;
+    DrawTextIn(dc, caption, textRect, format, text);
+    if (state.Focused && state.ShowFocus) {
         RECT focus = client;
-        InflateRect(&focus, -Scale(4), -Scale(4));
+        InflateRect(&focus, -scale.Apply(4), -scale.Apply(4));
         ::SetTextColor(dc, text.Ref());
         SetBkColor(dc, texture.Fill.Ref());
         DrawFocusRect(dc, &focus);
     }
+}
+
+void TKWZButton::Paint(HDC dc, const RECT& client) {
+    PaintParentBackground(dc);
+    TKWZButtonState state;
+    state.Enabled = Enabled();
+    state.Hot = hot_;
+    state.Pressed = pressed_ || spaceDown_;
+    state.Focused = Focused();
+    state.Default = default_;
+    state.ShowFocus = ShowFocusCues();
+    state.HidePrefix = (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0;
+    PaintButtonFace(dc, client, Caption(), FontHandle(), state, ScaleFactor());
 }
 
 LRESULT TKWZButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

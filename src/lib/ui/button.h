@@ -10,6 +10,21 @@
 
 namespace kwz {
 
+struct TKWZButtonState {
+    bool Enabled = true;
+    bool Hot = false;
+    bool Pressed = false;
+    bool Focused = false;
+    bool Default = false;
+    bool ShowFocus = true;
+    bool HidePrefix = false;
+};
+
+// A push button's face as the skin draws it (also for the buttons of the
+// library's dialogs); the background around it is the caller's.
+void PaintButtonFace(HDC dc, const RECT& rect, const std::wstring& caption, HFONT font,
+                     const TKWZButtonState& state, const TKWZScaleFactor& scale);
+
 class TKWZButton : public TKWZCustomControl {
 public:
     explicit TKWZButton(TKWZWindow* parent);

@@ -6,7 +6,7 @@
 #include "lib/ui/button.h"
 #include "lib/ui/custom_control.h"
 #include "lib/ui/gdi.h"
-#include "lib/win/system_info.h"
+#include "lib/ui/title_bar.h"
 
 namespace kwz {
 
@@ -14,29 +14,6 @@ namespace {
 
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
-
-// Tells the desktop window manager whether the title bar is dark. dwmapi is
-// loaded from System32 by its full path when needed, so it never appears in
-// the import table and no copy beside the program can be picked up.
-void SetDarkTitleBar(HWND window, bool dark) {
-    const TWindowsVersion version = GetWindowsVersion();
-    if (version.Major < 10 || version.Build < 17763) return;  // not offered before Windows 10 1809
-    using SetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
-    static const SetAttributeFn setAttribute = []() -> SetAttributeFn {
-        wchar_t system[MAX_PATH];
-        const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH) return nullptr;
-        HMODULE dwm = LoadLibraryW((std::wstring(system) + L"\\dwmapi.dll").c_str());
-        return dwm ? reinterpret_cast<SetAttributeFn>(
-                         reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")))
-                   : nullptr;
-    }();
-    if (setAttribute == nullptr) return;
-    const BOOL value = dark ? TRUE : FALSE;
-    // The attribute's number changed with Windows 10 20H1.
-    const DWORD attribute = version.Build >= 18985 ? 20 : 19;
-    setAttribute(window, attribute, &value, sizeof(value));
-}
 
 BOOL CALLBACK CollectDescendant(HWND window, LPARAM list) {
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
@@ -161,7 +138,15 @@ void TKWZForm::OnDpiChanged(unsigned dpi, const RECT& suggested) {
     NotifyChange(kwzScaleFactor);
 }
 
+HWND TKWZForm::FindDescendant(int id) const {
+    for (HWND window : Descendants(Handle())) {
+        if (GetDlgCtrlID(window) == id) return window;
+    }
+    return nullptr;
+}
+
 bool TKWZForm::ClickButton(HWND button) {
+    if (button == nullptr) return false;
     auto* control = dynamic_cast<TKWZCustomControl*>(FromHandle(button));
     if (control == nullptr) return false;
     control->Click();
@@ -185,8 +170,21 @@ LRESULT TKWZForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_COMMAND:
             // The dialog manager presses the default button this way (Enter).
-            if (HIWORD(wParam) == BN_CLICKED && lParam != 0 && ClickButton(reinterpret_cast<HWND>(lParam))) return 0;
+            // (An edit control that asked for the default button's id names it
+            // by id only.)
+            if (HIWORD(wParam) == BN_CLICKED &&
+                ClickButton(lParam ? reinterpret_cast<HWND>(lParam) : FindDescendant(LOWORD(wParam)))) {
+                return 0;
+            }
             return DefaultHandler(message, wParam, lParam);
+        case WM_NEXTDLGCTL: {
+            // As a dialog does: the next (or, with wParam, previous) control
+            // that Tab reaches, or the control given with lParam's low word set.
+            HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                         : GetNextDlgTabItem(Handle(), GetFocus(), wParam != 0);
+            if (target) ::SetFocus(target);
+            return 0;
+        }
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
                 savedFocus_ = ActiveControl();

@@ -67,6 +67,7 @@ private:
     void ApplyTitleBarScheme();
     void OnDpiChanged(unsigned dpi, const RECT& suggested);
     bool ClickButton(HWND button);
+    HWND FindDescendant(int id) const;
 
     TKWZFormParams params_;
     TKWZScaleFactor scale_;
