@@ -12,22 +12,22 @@
 #include <vector>
 
 #include "lib/strings.h"
-#include "lib/win/window_handle.h"
+#include "lib/ui/form.h"
 
 namespace {
 
 class RichViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        parent_ = kwz::TWindowHandle(CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
-                                                     nullptr, GetModuleHandleW(nullptr), nullptr));
-        ASSERT_TRUE(parent_);
-        viewer_ = std::make_unique<kwz::TKWZRichViewer>(parent_.Get(), kwz::TRichScrollBars::Vertical,
-                                                         kwz::TRichViewerColors{RGB(38, 38, 38), RGB(250, 250, 250)});
-        MoveWindow(viewer_->Handle(), 10, 10, 600, 400, TRUE);
-        ShowWindow(viewer_->Handle(), SW_SHOW);
+        form_ = std::make_unique<kwz::TKWZForm>(kwz::TKWZFormParams{L"Viewer"});
+        viewer_ = std::make_unique<kwz::TKWZRichViewer>(form_.get(), kwz::TRichScrollBars::Vertical);
+        viewer_->SetBounds(10, 10, 600, 400);
     }
-    void TearDown() override { kwz::TKWZRichViewer::OpenLink = nullptr; }
+    void TearDown() override {
+        kwz::TKWZRichViewer::OpenLink = nullptr;
+        viewer_.reset();
+        form_.reset();
+    }
 
     std::pair<int, int> ZoomRatio() const {
         WPARAM num = 0;
@@ -36,7 +36,7 @@ protected:
         return {static_cast<int>(num), static_cast<int>(den)};
     }
 
-    kwz::TWindowHandle parent_;
+    std::unique_ptr<kwz::TKWZForm> form_;
     std::unique_ptr<kwz::TKWZRichViewer> viewer_;
 };
 
@@ -88,7 +88,7 @@ TEST_F(RichViewerTest, PlainTextIsReadOnlyAndTakesTheSkinColour) {
     CHARFORMAT2W format{};
     format.cbSize = sizeof(format);
     SendMessageW(viewer_->Editor(), EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
-    EXPECT_EQ(format.crTextColor, RGB(250, 250, 250));
+    EXPECT_EQ(format.crTextColor, kwz::TKWZWindow::Skin().Color(L"EditBox.Colors.Text").Ref());
     // Long licences are not cut.
     EXPECT_EQ(SendMessageW(viewer_->Editor(), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
 }

@@ -10,12 +10,12 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
 #include "lib/win/process.h"
+#include "lib/ui/gdi.h"
 
 namespace kwz {
 
 namespace {
 
-constexpr wchar_t ContainerClass[] = L"TKWZRichViewer";
 constexpr LONG RichEditLimit = 0x7FFFFFFE;
 constexpr DWORD EventMask = ENM_CHANGE | ENM_REQUESTRESIZE | ENM_SELCHANGE | ENM_PROTECTED | ENM_LINK;
 
@@ -87,43 +87,26 @@ std::wstring LinkTarget(const std::wstring& linkText) {
     return L"http://" + linkText;
 }
 
-TKWZRichViewer::TKWZRichViewer(HWND parent, TRichScrollBars scrollBars, const TRichViewerColors& colors)
-    : colors_(colors) {
+TKWZRichViewer::TKWZRichViewer(TKWZWindow* parent, TRichScrollBars scrollBars)
+    : TKWZCustomControl(parent, TKWZControlParams{L"TKWZRichViewer", true, false, true}) {
     LoadRichEditLibrary();
-    static const ATOM atom = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = ContainerProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = ContainerClass;
-        return RegisterClassExW(&wc);
-    }();
-    if (atom == 0) RaiseLastOSError(ContainerClass);
-    HWND container = CreateWindowExW(0, ContainerClass, L"", WS_CHILD | WS_CLIPCHILDREN | WS_TABSTOP, 0, 0, 0, 0,
-                                     parent, nullptr, GetModuleHandleW(nullptr), this);
-    if (container == nullptr) RaiseLastOSError(ContainerClass);
-    container_ = TWindowHandle(container);
-
     DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_DISABLENOSCROLL;
     if (scrollBars == TRichScrollBars::Vertical || scrollBars == TRichScrollBars::Both) style |= WS_VSCROLL;
     if (scrollBars == TRichScrollBars::Horizontal || scrollBars == TRichScrollBars::Both)
         style |= WS_HSCROLL | ES_AUTOHSCROLL;
     else
         style |= ES_AUTOVSCROLL;
-    editor_ = CreateWindowExW(WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"", style, 0, 0, 0, 0, container, nullptr,
+    editor_ = CreateWindowExW(0, MSFTEDIT_CLASS, L"", style, 0, 0, 0, 0, Handle(), nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     if (editor_ == nullptr) RaiseLastOSError(MSFTEDIT_CLASS);
     SendMessageW(editor_, EM_SETREADONLY, TRUE, 0);
     SendMessageW(editor_, EM_SETEVENTMASK, 0, EventMask);
     SendMessageW(editor_, EM_AUTOURLDETECT, TRUE, 0);
-    SendMessageW(editor_, EM_SETBKGNDCOLOR, 0, colors_.Content);
+    SendMessageW(editor_, EM_SETBKGNDCOLOR, 0, Skin().Color(L"EditBox.Colors.Content").Ref());
     SendMessageW(editor_, EM_EXLIMITTEXT, 0, RichEditLimit);
+    scale_ = ScaleFactor();
+    if (scale_.Numerator != scale_.Denominator) ScaleChanged(scale_.Numerator, scale_.Denominator);
     ApplyDefaultFormat();
-}
-
-TKWZRichViewer::~TKWZRichViewer() {
-    if (container_) SetWindowLongPtrW(container_.Get(), GWLP_USERDATA, 0);
 }
 
 void TKWZRichViewer::LoadRichText(TStream* stream) {
@@ -167,10 +150,32 @@ void TKWZRichViewer::ScaleChanged(int numerator, int denominator) {
     SetZoom(MulDiv(zoom_, numerator, denominator));
 }
 
-void TKWZRichViewer::SetColors(const TRichViewerColors& colors) {
-    colors_ = colors;
-    SendMessageW(editor_, EM_SETBKGNDCOLOR, 0, colors_.Content);
+void TKWZRichViewer::LookChanged(TKWZChangeSet changes) {
+    TKWZCustomControl::LookChanged(changes);
+    if (editor_ == nullptr) return;
+    const TKWZScaleFactor now = ScaleFactor();
+    if (!(now == scale_)) {
+        // From the scale the zoom was fitted to, to the new one.
+        const TKWZScaleFactor old = scale_;
+        scale_ = now;
+        ScaleChanged(now.Numerator * old.Denominator, now.Denominator * old.Numerator);
+    }
+    SendMessageW(editor_, EM_SETBKGNDCOLOR, 0, Skin().Color(L"EditBox.Colors.Content").Ref());
     ApplyDefaultFormat();
+    LayoutEditor();
+}
+
+void TKWZRichViewer::LayoutEditor() {
+    const RECT client = ClientRect();
+    const int border = std::max(1, Scale(1));
+    MoveWindow(editor_, client.left + border, client.top + border,
+               std::max(0L, client.right - client.left - 2 * border),
+               std::max(0L, client.bottom - client.top - 2 * border), TRUE);
+}
+
+void TKWZRichViewer::Paint(HDC dc, const RECT& client) {
+    const TKWZTexture frame{Skin().Color(L"EditBox.Colors.Content"), Skin().Color(L"EditBox.Colors.Border"), 0};
+    DrawTexture(dc, client, frame, 0, std::max(1, Scale(1)));
 }
 
 // The skin's text colour for text without its own colour; the zoom again,
@@ -179,7 +184,7 @@ void TKWZRichViewer::ApplyDefaultFormat() {
     CHARFORMAT2W format{};
     format.cbSize = sizeof(format);
     format.dwMask = CFM_COLOR;
-    format.crTextColor = colors_.Text;
+    format.crTextColor = Skin().Color(L"EditBox.Colors.Text").Ref();
     SendMessageW(editor_, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
     SetZoom(zoom_);
 }
@@ -195,47 +200,28 @@ void TKWZRichViewer::LinkClicked(UINT mouseMessage, LONG start, LONG end) {
     if (!text.empty() && OpenLink) OpenLink(LinkTarget(text));
 }
 
-LRESULT TKWZRichViewer::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    HWND self = container_.Get();
-    switch (msg) {
+LRESULT TKWZRichViewer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
     case WM_SIZE:
-        if (editor_ != nullptr) MoveWindow(editor_, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-        return 0;
+        LayoutEditor();
+        return TKWZCustomControl::HandleMessage(message, wParam, lParam);
     case WM_SETFOCUS:
-        if (editor_ != nullptr) SetFocus(editor_);
+        ::SetFocus(editor_);
         return 0;
     case WM_SETFONT:
-        // The rich text keeps its own fonts whatever the window's font is.
+        // The rich text keeps its own fonts whatever the wizard's font is.
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_NOTIFY: {
-        const LRESULT result = DefWindowProcW(self, msg, wParam, lParam);
+        const LRESULT result = TKWZCustomControl::HandleMessage(message, wParam, lParam);
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header != nullptr && header->hwndFrom == editor_ && header->code == EN_LINK)
-        {
+        if (header != nullptr && header->hwndFrom == editor_ && header->code == EN_LINK) {
             const auto* link = reinterpret_cast<const ENLINK*>(lParam);
             LinkClicked(link->msg, link->chrg.cpMin, link->chrg.cpMax);
         }
         return result;
     }
     default:
-        return DefWindowProcW(self, msg, wParam, lParam);
-    }
-}
-
-LRESULT CALLBACK TKWZRichViewer::ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<TKWZRichViewer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self == nullptr || self->container_.Get() != hwnd) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    try {
-        return self->HandleMessage(msg, wParam, lParam);
-    } catch (...) {
-        // Nothing unwinds into the system's message dispatch.
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+        return TKWZCustomControl::HandleMessage(message, wParam, lParam);
     }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "lib/streams.h"
-#include "lib/win/window_handle.h"
+#include "lib/ui/custom_control.h"
 
 namespace kwz {
 
@@ -22,27 +22,17 @@ int RichZoomNumerator(int percent);
 // address.
 std::wstring LinkTarget(const std::wstring& linkText);
 
-// The colours the viewer takes from the skin.
-struct TRichViewerColors {
-    COLORREF Content = RGB(255, 255, 255);  // background
-    COLORREF Text = RGB(0, 0, 0);
-};
-
 // Scroll bars of the viewer.
 enum class TRichScrollBars { None, Horizontal, Vertical, Both };
 
-class TKWZRichViewer {
+// The skin's "EditBox.Colors.Content" is the background and
+// "EditBox.Colors.Text" the colour of text without a colour of its own.
+class TKWZRichViewer : public TKWZCustomControl {
 public:
-    // Creates the viewer as a hidden child of parent. Raises EOSError when the
-    // rich edit library or the windows cannot be had.
-    TKWZRichViewer(HWND parent, TRichScrollBars scrollBars, const TRichViewerColors& colors);
-    ~TKWZRichViewer();
-    TKWZRichViewer(const TKWZRichViewer&) = delete;
-    TKWZRichViewer& operator=(const TKWZRichViewer&) = delete;
+    // Raises EOSError when the rich edit library or its window cannot be had.
+    TKWZRichViewer(TKWZWindow* parent, TRichScrollBars scrollBars);
 
-    // The container window (place, show, enable and focus it) and the rich
-    // edit window inside it.
-    HWND Handle() const { return container_.Get(); }
+    // The rich edit window inside, which takes the focus.
     HWND Editor() const { return editor_; }
 
     // Replaces the content with the stream's bytes (from its position to its
@@ -56,20 +46,22 @@ public:
     void SetZoom(int percent);
     // The display scale changed by numerator/denominator: the text follows.
     void ScaleChanged(int numerator, int denominator);
-    void SetColors(const TRichViewerColors& colors);
+    void LookChanged(TKWZChangeSet changes) override;
 
     // Opens a link's target; tests replace it.
     static std::function<void(const std::wstring& target)> OpenLink;
 
+protected:
+    void Paint(HDC dc, const RECT& client) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
-    static LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void LinkClicked(UINT mouseMessage, LONG start, LONG end);
     void ApplyDefaultFormat();
+    void LayoutEditor();
 
-    TWindowHandle container_;
-    HWND editor_ = nullptr;  // child of the container, destroyed with it
-    TRichViewerColors colors_;
+    HWND editor_ = nullptr;  // a child: destroyed with this window
+    TKWZScaleFactor scale_;  // the scale the zoom was last fitted to
     int zoom_ = 100;
 };
 
