@@ -20,6 +20,8 @@ public:
     virtual bool IsAvailable() { return true; }
     // Runs each time the page becomes the current page, before it is shown.
     virtual void Prepare() {}
+    // Runs after the page has been shown.
+    virtual void Shown() {}
 
     virtual TInstallerPageRole Role() const { return TInstallerPageRole::Other; }
     // A full-screen page covers the header and the strip.

@@ -33,6 +33,27 @@ void LoadRichEditLibrary() {
     (void)loaded;
 }
 
+const wchar_t OriginalProc[] = L"KWZ.RichEditProc";
+
+// The viewer is read-only: Tab and Enter go to the dialog manager, so that
+// Tab moves on and Enter presses the form's default button.
+LRESULT CALLBACK EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto original = reinterpret_cast<WNDPROC>(GetPropW(editor, OriginalProc));
+    if (original == nullptr) return DefWindowProcW(editor, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        RemovePropW(editor, OriginalProc);
+        SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        return CallWindowProcW(original, editor, message, wParam, lParam);
+    }
+    LRESULT result = CallWindowProcW(original, editor, message, wParam, lParam);
+    if (message == WM_GETDLGCODE) {
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (key == nullptr || (key->message == WM_KEYDOWN && (key->wParam == VK_RETURN || key->wParam == VK_TAB)))
+            result &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
+    }
+    return result;
+}
+
 // Rounds num / den (den > 0) to the nearest integer, halves to even.
 int RoundHalfEven(long long num, long long den) {
     long long q = num / den, r = num % den;
@@ -99,6 +120,8 @@ TKWZRichViewer::TKWZRichViewer(TKWZWindow* parent, TRichScrollBars scrollBars)
     editor_ = CreateWindowExW(0, MSFTEDIT_CLASS, L"", style, 0, 0, 0, 0, Handle(), nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     if (editor_ == nullptr) RaiseLastOSError(MSFTEDIT_CLASS);
+    SetPropW(editor_, OriginalProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(editor_, GWLP_WNDPROC)));
+    SetWindowLongPtrW(editor_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditorProc));
     SendMessageW(editor_, EM_SETREADONLY, TRUE, 0);
     SendMessageW(editor_, EM_SETEVENTMASK, 0, EventMask);
     SendMessageW(editor_, EM_AUTOURLDETECT, TRUE, 0);

@@ -30,7 +30,7 @@ enum class TRichScrollBars { None, Horizontal, Vertical, Both };
 class TKWZRichViewer : public TKWZCustomControl {
 public:
     // Raises EOSError when the rich edit library or its window cannot be had.
-    TKWZRichViewer(TKWZWindow* parent, TRichScrollBars scrollBars);
+    TKWZRichViewer(TKWZWindow* parent, TRichScrollBars scrollBars = TRichScrollBars::Vertical);
 
     // The rich edit window inside, which takes the focus.
     HWND Editor() const { return editor_; }
