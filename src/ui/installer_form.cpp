@@ -67,6 +67,7 @@ TInstallerForm::TInstallerForm()
     // Before the pages: the progress page registers itself when made and so
     // hears of the run's end before the window.
     listening_.emplace(*CurrentInstaller, *this);
+    CurrentInstaller->SetDialogOwner(Handle());
     CreatePages();
     LocalizeWindow();
     navigator_.UpdateNavigation();
@@ -75,6 +76,7 @@ TInstallerForm::TInstallerForm()
 
 TInstallerForm::~TInstallerForm() {
     CurrentInstaller->RunPostInstallActions();
+    CurrentInstaller->SetDialogOwner(nullptr);
     listening_.reset();
 }
 

@@ -14,6 +14,11 @@ std::wstring TInstallerPage::GetText(const std::wstring& key) const { return Res
 
 void TInstallerPage::Constructed() {
     CreateControls();
+    // Labels lie under the page's other controls (a finish page's check
+    // boxes sit inside its body text's rectangle).
+    for (const auto& control : controls_)
+        if (dynamic_cast<kwz::TKWZLabel*>(control.get()) != nullptr)
+            SetWindowPos(control->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Localize();
 }
 
@@ -34,9 +39,6 @@ kwz::TKWZLabel& TInstallerPage::CreateLabel(const RECT& bounds, const std::wstri
     if (wordWrap) label.SetVerticalAlignment(kwz::TKWZVerticalAlign::Top);
     label.SetWordWrap(wordWrap);
     label.SetTransparent(true);
-    // Labels lie under the page's other controls (a finish page's check
-    // boxes sit inside its body text's rectangle).
-    SetWindowPos(label.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return label;
 }
 
