@@ -89,7 +89,8 @@ void TInstallerExtractHelper::ForceDirectories(const std::wstring& folder) {
 int TInstallerExtractHelper::AskInUse(const std::wstring& text) {
     int answer = IDIGNORE;
     CurrentInstaller->RunOnMainThread([&] {
-        answer = kwz::ShowMessageBox(nullptr, text, L"Setup", MB_ABORTRETRYIGNORE | MB_ICONWARNING | MB_DEFBUTTON2);
+        answer = kwz::ShowMessageBox(CurrentInstaller->DialogOwner(), text, L"Setup",
+                                     MB_ABORTRETRYIGNORE | MB_ICONWARNING | MB_DEFBUTTON2);
     });
     return answer;
 }

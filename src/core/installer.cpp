@@ -346,5 +346,5 @@ void TInstaller::ReportListenerFault(const std::wstring& message) const {
         OutputDebugStringW((L"Setup: " + message + L"\n").c_str());
         return;
     }
-    kwz::ShowMessageBox(nullptr, message, L"Setup", MB_OK | MB_ICONERROR);
+    kwz::ShowMessageBox(dialogOwner_, message, L"Setup", MB_OK | MB_ICONERROR);
 }

@@ -69,6 +69,11 @@ public:
     // asked on behalf of the worker). Exceptions are passed back to the caller.
     void RunOnMainThread(const std::function<void()>& work);
     HWND WindowHandle() const { return window_.Get(); }
+    // The window that owns the questions asked during the run (the wizard;
+    // null without one): while a question is open the owner takes no input,
+    // so it cannot be closed with the worker waiting for the answer.
+    HWND DialogOwner() const { return dialogOwner_; }
+    void SetDialogOwner(HWND owner) { dialogOwner_ = owner; }
 
     const std::wstring& DestPath() const { return destPath_; }
     TInstallerMode Mode() const { return mode_; }
@@ -107,6 +112,7 @@ private:
     std::vector<TListenerEntry> listeners_;
     uint64_t nextListenerId_ = 1;
     kwz::TWindowHandle window_;
+    HWND dialogOwner_ = nullptr;
     std::unique_ptr<TInstallerThread> thread_;
 };
 

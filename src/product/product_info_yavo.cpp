@@ -6,6 +6,7 @@
 #include "core/extract_action.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
+#include "core/page_classes.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/folder_security.h"
@@ -130,7 +131,15 @@ void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& c
     }
 }
 
-void TProductInfoYAVO::PopulatePages(const TClassCallback<TInstallerCustomPage>&) {}
+void TProductInfoYAVO::PopulatePages(const TClassCallback<TInstallerCustomPage>& callback) {
+    // The standard pages before the work; this product's own pages come with
+    // a later version.
+    static const wchar_t* const names[] = {L"TInstallerPageWelcome", L"TInstallerPageLicense",
+                                           L"TInstallerPageReadyToInstall"};
+    if (CurrentInstaller->Mode() != TInstallerMode::Install) return;
+    for (const wchar_t* name : names)
+        if (const TInstallerPageClass pageClass = FindPageClass(name)) callback(pageClass);
+}
 
 bool AddonsAvailable() {
     TInstaller& installer = *CurrentInstaller;

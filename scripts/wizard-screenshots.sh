@@ -1,0 +1,71 @@
+#!/bin/bash
+# Screenshots of every wizard page, light and dark, at 96 and 144 DPI, into
+# <build>/screenshots: the install pages of an interactive run of the sample
+# and the uninstall pages of its uninstaller. Uses the build's Wine prefix and
+# its virtual display; the prefix's theme and DPI settings are put back after.
+# Usage: scripts/wizard-screenshots.sh [BUILD_DIR]   (default build/windows)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$root/build/windows}")
+prefix=$build/wine
+exe=$build/src/app/YAVO-Setup.exe
+out=$build/screenshots
+wine_dir=$root/tests/wine
+mkdir -p "$out"
+"$wine_dir/wine-prefix" "$prefix" || exit 1
+"$wine_dir/wine-display" start "$prefix" || exit 1
+export DISPLAY=":$(cut -d' ' -f1 "$prefix.display")"
+. "$wine_dir/wine-env" "$prefix"
+theme_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
+dpi_key='HKCU\Control Panel\Desktop'
+
+set_look() {  # scheme (light|dark), dpi
+  local light=1; [ "$1" = dark ] && light=0
+  wine reg add "$theme_key" /v AppsUseLightTheme /t REG_DWORD /d $light /f >/dev/null 2>&1
+  wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null 2>&1
+  wineserver -w
+}
+wizard() { xdotool search --onlyvisible --name "YAVO Setup" 2>/dev/null | head -1; }
+wait_wizard() {
+  local i w
+  for i in $(seq 300); do w=$(wizard); [ -n "$w" ] && { sleep "${1:-1.5}"; return 0; }; sleep 0.05; done
+  echo "no wizard window"; return 1
+}
+shot() {  # name
+  import -window "$(wizard)" "$out/$1.png" && echo "$out/$1.png"
+}
+key() { xdotool key --clearmodifiers "$@"; sleep 0.8; }
+
+for dpi in 96 144; do
+  for scheme in light dark; do
+    tag=$scheme-$dpi
+    set_look "$scheme" "$dpi"
+    rm -rf "$prefix/drive_c/Program Files/YAVO"
+    timeout 120 wine "$exe" >/dev/null 2>&1 &
+    wait_wizard || continue
+    xdotool windowactivate --sync "$(wizard)" 2>/dev/null; sleep 0.5
+    shot "$tag-1-welcome"
+    key Return; shot "$tag-2-license"
+    key Tab space; shot "$tag-3-license-accepted"
+    key Return; shot "$tag-4-ready"
+    xdotool key Return; sleep 0.05; shot "$tag-5-install"
+    sleep 6; shot "$tag-6-finish"
+    key alt+s alt+r
+    key Return
+    wait
+    timeout 120 wine "$prefix/drive_c/Program Files/YAVO/Uninstall.exe" >/dev/null 2>&1 &
+    # The uninstaller has no pages before its work: it starts at once.
+    wait_wizard 0.2 || continue
+    shot "$tag-7-uninstall"
+    xdotool windowactivate --sync "$(wizard)" 2>/dev/null
+    sleep 6; shot "$tag-8-uninstall-finish"
+    key Return
+    wait
+    # Nothing of this round stays for the next.
+    wineserver -k 2>/dev/null
+  done
+done
+set_look light 96
+wine reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1
+wine reg delete "$theme_key" /v AppsUseLightTheme /f >/dev/null 2>&1
+wineserver -w

@@ -1,0 +1,113 @@
+#include "lib/ui/memo.h"
+
+#include <algorithm>
+
+#include "lib/win/os_error.h"
+
+namespace kwz {
+
+namespace {
+
+const wchar_t kOriginalProc[] = L"KWZ.EditProc";
+
+// The edit control gives Enter and Tab to the dialog manager, so that Enter
+// presses the form's default button and Tab moves on, as in a dialog.
+LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto original = reinterpret_cast<WNDPROC>(GetPropW(edit, kOriginalProc));
+    if (original == nullptr) return DefWindowProcW(edit, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        RemovePropW(edit, kOriginalProc);
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        return CallWindowProcW(original, edit, message, wParam, lParam);
+    }
+    LRESULT result = CallWindowProcW(original, edit, message, wParam, lParam);
+    if (message == WM_GETDLGCODE) {
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (key && key->message == WM_KEYDOWN && (key->wParam == VK_RETURN || key->wParam == VK_TAB)) {
+            result &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+TKWZMemo::TKWZMemo(TKWZWindow* parent, bool verticalScrollBar, bool readOnly)
+    : TKWZCustomControl(parent, TKWZControlParams{L"TKWZMemo", true, false, true}) {
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL;
+    if (verticalScrollBar) style |= WS_VSCROLL;
+    if (readOnly) style |= ES_READONLY;
+    edit_ = CreateWindowExW(0, L"Edit", L"", style, 0, 0, 0, 0, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (edit_ == nullptr) RaiseLastOSError();
+    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+    SetPropW(edit_, kOriginalProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(edit_, GWLP_WNDPROC)));
+    SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
+}
+
+void TKWZMemo::SetLines(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) text += L"\r\n";
+        text += lines[i];
+    }
+    SetWindowTextW(edit_, text.c_str());
+}
+
+std::vector<std::wstring> TKWZMemo::Lines() const {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit_)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(edit_, text.data(), static_cast<int>(text.size()))));
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start <= text.size() && !text.empty()) {
+        size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+void TKWZMemo::LookChanged(TKWZChangeSet changes) {
+    TKWZCustomControl::LookChanged(changes);
+    contentBrush_.Reset();
+    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
+    LayoutEdit();
+    InvalidateRect(edit_, nullptr, TRUE);
+}
+
+void TKWZMemo::LayoutEdit() {
+    const RECT client = ClientRect();
+    const int border = std::max(1, Scale(1));
+    const int padding = border + Scale(3);
+    MoveWindow(edit_, client.left + padding, client.top + border, std::max(0L, client.right - client.left - padding - border),
+               std::max(0L, client.bottom - client.top - 2 * border), TRUE);
+}
+
+void TKWZMemo::Paint(HDC dc, const RECT& client) {
+    const TKWZTexture frame{Skin().Color(L"Memo.Colors.Content"), Skin().Color(L"Memo.Colors.Border"), 0};
+    DrawTexture(dc, client, frame, 0, std::max(1, Scale(1)));
+}
+
+LRESULT TKWZMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SIZE:
+            LayoutEdit();
+            return TKWZCustomControl::HandleMessage(message, wParam, lParam);
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC: {
+            const TKWZColor content = Skin().Color(L"Memo.Colors.Content");
+            if (!contentBrush_) contentBrush_.Reset(CreateSolidBrush(content.Ref()));
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            ::SetTextColor(dc, Skin().Color(Enabled() ? L"Memo.Colors.Text" : L"Labels.Colors.TextDisabled").Ref());
+            SetBkColor(dc, content.Ref());
+            return reinterpret_cast<LRESULT>(contentBrush_.Get());
+        }
+        case WM_SETFOCUS:
+            ::SetFocus(edit_);
+            return 0;
+        default:
+            return TKWZCustomControl::HandleMessage(message, wParam, lParam);
+    }
+}
+
+}  // namespace kwz

@@ -1,0 +1,31 @@
+#include "lib/ui/progress_bar.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kwz {
+
+TKWZProgressBar::TKWZProgressBar(TKWZWindow* parent)
+    : TKWZCustomControl(parent, TKWZControlParams{L"TKWZProgressBar"}) {}
+
+void TKWZProgressBar::SetPosition(int position) {
+    position = std::clamp(position, 0, 100);
+    if (position == position_) return;
+    position_ = position;
+    // Screen readers read the position from the window text.
+    SetWindowTextW(Handle(), (std::to_wstring(position_) + L"%").c_str());
+    Invalidate();
+}
+
+void TKWZProgressBar::Paint(HDC dc, const RECT& client) {
+    PaintParentBackground(dc);
+    const TKWZTexture track = Skin().Texture(L"ProgressBar.Textures.Track");
+    const int border = std::max(1, Scale(1));
+    DrawTexture(dc, client, track, Scale(track.Radius), border);
+    RECT fill = client;
+    InflateRect(&fill, -border, -border);
+    fill.right = fill.left + MulDiv(fill.right - fill.left, position_, 100);
+    if (fill.right > fill.left) FillSolid(dc, fill, Skin().Color(L"ProgressBar.Colors.Fill"));
+}
+
+}  // namespace kwz

@@ -1,0 +1,37 @@
+#include "lib/ui/title_bar.h"
+
+#include <string>
+
+#include "lib/win/system_info.h"
+
+namespace kwz {
+
+namespace {
+
+using SetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+
+// dwmapi is loaded from System32 by its full path when first needed, so it
+// never appears in the import table and no copy beside the program is used.
+SetAttributeFn LoadSetAttribute() {
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    HMODULE dwm = LoadLibraryW((std::wstring(system, length) + L"\\dwmapi.dll").c_str());
+    if (dwm == nullptr) return nullptr;
+    return reinterpret_cast<SetAttributeFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")));
+}
+
+}  // namespace
+
+void SetDarkTitleBar(HWND window, bool dark) {
+    const TWindowsVersion version = GetWindowsVersion();
+    if (version.Major < 10 || version.Build < 17763) return;
+    static const SetAttributeFn setAttribute = LoadSetAttribute();
+    if (setAttribute == nullptr) return;
+    const BOOL value = dark ? TRUE : FALSE;
+    // The attribute's number changed with Windows 10 20H1.
+    const DWORD attribute = version.Build >= 18985 ? 20 : 19;
+    setAttribute(window, attribute, &value, sizeof(value));
+}
+
+}  // namespace kwz

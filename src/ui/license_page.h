@@ -1,0 +1,22 @@
+// The licence page: the licence of the chosen language in a viewer, and the
+// accept box without which Next stays disabled.
+#pragma once
+
+#include "lib/ui/rich_viewer.h"
+#include "ui/installer_page.h"
+
+class TInstallerPageLicense : public TInstallerPage {
+public:
+    bool CanGoBack() override { return false; }
+    bool CanGoNext() override;
+    // Loads the licence again each time.
+    void Prepare() override;
+    void Shown() override;
+
+protected:
+    void CreateControls() override;
+
+private:
+    kwz::TKWZCheckBox* accept_ = nullptr;
+    kwz::TKWZRichViewer* viewer_ = nullptr;
+};

@@ -1,0 +1,72 @@
+#include "ui/wizard_navigator.h"
+
+#include "core/installer_notify.h"
+
+void TWizardNavigator::SetActivePage(TInstallerCustomPage* page) {
+    if (page == current_) return;
+    if (current_ != nullptr) {
+        view_.ShowPage(*current_, false);
+        current_ = nullptr;
+    }
+    if (page != nullptr) {
+        current_ = page;
+        view_.PlacePage(*page);
+        page->Prepare();
+        view_.ShowPage(*page, true);
+    }
+    UpdateNavigation();
+    view_.FocusNextIfNone();
+    view_.Repaint();
+}
+
+TWizardNavigation TWizardNavigator::Navigation() const {
+    TWizardNavigation n;
+    n.BackVisible = pages_.HasPrevious(current_);
+    n.NextEnabled = pages_.HasNext(current_) || (current_ != nullptr && current_ == pages_.Last());
+    // The uninstall page is also an install page: its test comes first.
+    const TInstallerCustomPage* next = pages_.FindNext(current_);
+    if (next == nullptr) n.NextCaptionKey = L"bFinish";
+    else if (next->Role() == TInstallerPageRole::Uninstall) n.NextCaptionKey = L"bUninstall";
+    else if (next->Role() == TInstallerPageRole::Install) n.NextCaptionKey = L"bInstall";
+    else n.NextCaptionKey = L"bNext";
+    // Once the run has finished the window is left through Finish.
+    n.CloseEnabled = run_.State() != TInstallerState::Finished;
+    return n;
+}
+
+void TWizardNavigator::UpdateNavigation() { view_.ApplyNavigation(Navigation()); }
+
+void TWizardNavigator::NextClick() {
+    if (pages_.HasNext(current_)) SetActivePage(pages_.FindNext(current_));
+    else if (current_ != nullptr && current_ == pages_.Last()) view_.CloseWindow();
+}
+
+void TWizardNavigator::BackClick() {
+    if (pages_.HasPrevious(current_)) SetActivePage(pages_.FindPrevious(current_));
+}
+
+bool TWizardNavigator::CloseQuery() {
+    if (run_.State() == TInstallerState::Finished) return true;
+    if (!view_.ConfirmClose()) return false;
+    // A running worker stops; it then reports its end (as cancelled) and the
+    // window moves on as after any run.
+    run_.FreeThread();
+    return true;
+}
+
+void TWizardNavigator::Notify(int32_t code, intptr_t) {
+    switch (code) {
+    case ncFinished:
+        if (run_.IsAuto() && !run_.HasErrors()) view_.CloseWindow();
+        else NextClick();
+        break;
+    case ncNavigation:
+        UpdateNavigation();
+        break;
+    case ncRepaint:
+        view_.Repaint();
+        break;
+    default:
+        break;
+    }
+}

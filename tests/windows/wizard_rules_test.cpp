@@ -1,0 +1,279 @@
+// The wizard's rules that need no drawing: the page list, navigation (button
+// captions, hidden Back, skipped pages, Prepare once per activation), the
+// close question, the run's notifications, the palette of each scheme and
+// the geometry at several display scales.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/installer_notify.h"
+#include "ui/page_list.h"
+#include "ui/wizard_layout.h"
+#include "ui/wizard_navigator.h"
+#include "ui/wizard_palette.h"
+
+namespace {
+
+class FakePage : public TInstallerCustomPage {
+public:
+    bool Available = true, Back = true, Next = true;
+    TInstallerPageRole PageRole = TInstallerPageRole::Other;
+    int Prepared = 0;
+    int Progress = 0;
+
+    int GetProgress() override { return Progress; }
+    bool CanGoBack() override { return Back; }
+    bool CanGoNext() override { return Next; }
+    bool IsAvailable() override { return Available; }
+    void Prepare() override { ++Prepared; }
+    TInstallerPageRole Role() const override { return PageRole; }
+};
+
+class FakeInstallPage : public FakePage {
+public:
+    FakeInstallPage() { PageRole = TInstallerPageRole::Install; }
+};
+class FakeUninstallPage : public FakePage {
+public:
+    FakeUninstallPage() { PageRole = TInstallerPageRole::Uninstall; }
+};
+
+class FakeView : public IWizardView {
+public:
+    std::vector<std::wstring> Log;
+    TWizardNavigation Shown;
+    bool Answer = false;
+    int Questions = 0, Closes = 0, Repaints = 0;
+
+    void PlacePage(TInstallerCustomPage& page) override { Log.push_back(L"place " + page.Name()); }
+    void ShowPage(TInstallerCustomPage& page, bool visible) override {
+        Log.push_back((visible ? L"show " : L"hide ") + page.Name());
+    }
+    void ApplyNavigation(const TWizardNavigation& navigation) override { Shown = navigation; }
+    void FocusNextIfNone() override {}
+    void Repaint() override { ++Repaints; }
+    void CloseWindow() override { ++Closes; }
+    bool ConfirmClose() override {
+        ++Questions;
+        return Answer;
+    }
+};
+
+class FakeRun : public IWizardRun {
+public:
+    TInstallerState RunState = TInstallerState::Idle;
+    bool Errors = false, Auto = false;
+    int Freed = 0;
+    TInstallerState State() const override { return RunState; }
+    bool HasErrors() const override { return Errors; }
+    bool IsAuto() const override { return Auto; }
+    void FreeThread() override {
+        ++Freed;
+        RunState = TInstallerState::Finished;
+    }
+};
+
+template <class T>
+T& Add(TInstallerPageList& list, const wchar_t* className) {
+    return static_cast<T&>(list.AddPage(ClassOf<TInstallerCustomPage, T>(className)));
+}
+
+// An installation's pages: welcome, licence, ready, install, finish.
+struct InstallWizard {
+    TInstallerPageList Pages;
+    FakePage& Welcome = Add<FakePage>(Pages, L"TInstallerPageWelcome");
+    FakePage& License = Add<FakePage>(Pages, L"TInstallerPageLicense");
+    FakePage& Ready = Add<FakePage>(Pages, L"TInstallerPageReadyToInstall");
+    FakeInstallPage& Install = Add<FakeInstallPage>(Pages, L"TInstallerPageInstall");
+    FakePage& Finish = Add<FakePage>(Pages, L"TInstallerPageFinish");
+    FakeView View;
+    FakeRun Run;
+    TWizardNavigator Navigator{Pages, View, Run};
+};
+
+TEST(WizardPageList, NamesPagesAndSkipsUnavailableOnes) {
+    InstallWizard w;
+    EXPECT_EQ(w.Welcome.Name(), L"PageWelcome");
+    EXPECT_EQ(w.Ready.Name(), L"PageReadyToInstall");
+    EXPECT_FALSE(w.Welcome.Visible());
+    w.Welcome.Available = false;
+    w.License.Available = false;
+    EXPECT_EQ(w.Pages.First(), &w.Welcome);  // availability not consulted
+    EXPECT_EQ(w.Pages.Last(), &w.Finish);
+    EXPECT_EQ(w.Pages.FindNext(&w.Welcome), &w.Ready);
+    EXPECT_EQ(w.Pages.FindPrevious(&w.Ready), nullptr);
+    EXPECT_FALSE(w.Pages.HasPrevious(&w.Ready));
+    EXPECT_EQ(w.Pages.FindNext(&w.Finish), nullptr);
+    w.Ready.Next = false;
+    EXPECT_FALSE(w.Pages.HasNext(&w.Ready));
+    EXPECT_FALSE(w.Pages.HasNext(nullptr));
+}
+
+TEST(WizardNavigation, CaptionsBackAndNextThroughAnInstallation) {
+    InstallWizard w;
+    w.Welcome.Available = false;  // an unavailable first page is still shown at start
+    w.Navigator.SetActivePage(w.Pages.First());
+    EXPECT_EQ(w.Navigator.CurrentPage(), &w.Welcome);
+    EXPECT_EQ(w.View.Shown, (TWizardNavigation{false, true, L"bNext", true}));
+
+    w.Navigator.NextClick();
+    EXPECT_EQ(w.Navigator.CurrentPage(), &w.License);
+    w.License.Back = false;
+    w.License.Next = false;  // not accepted yet
+    w.Navigator.Notify(ncNavigation, 0);
+    EXPECT_EQ(w.View.Shown, (TWizardNavigation{false, false, L"bNext", true}));
+    w.Navigator.NextClick();  // Next is refused
+    EXPECT_EQ(w.Navigator.CurrentPage(), &w.License);
+    w.License.Next = true;
+    w.Navigator.Notify(ncNavigation, 0);
+    EXPECT_TRUE(w.View.Shown.NextEnabled);
+
+    w.Navigator.NextClick();
+    EXPECT_EQ(w.View.Shown, (TWizardNavigation{true, true, L"bInstall", true}));
+    w.Navigator.BackClick();
+    EXPECT_EQ(w.Navigator.CurrentPage(), &w.License);
+    w.Navigator.NextClick();
+    w.Navigator.NextClick();
+    EXPECT_EQ(w.Navigator.CurrentPage(), &w.Install);
+    EXPECT_EQ(w.View.Shown.NextCaptionKey, L"bNext");
+
+    w.Navigator.NextClick();
+    w.Run.RunState = TInstallerState::Finished;
+    w.Finish.Back = false;
+    w.Finish.Next = false;  // the last page's Next is enabled whatever it says
+    w.Navigator.UpdateNavigation();
+    EXPECT_EQ(w.View.Shown, (TWizardNavigation{false, true, L"bFinish", false}));
+    w.Navigator.NextClick();
+    EXPECT_EQ(w.View.Closes, 1);
+}
+
+TEST(WizardNavigation, UninstallCaptionAndPrepareOncePerActivation) {
+    TInstallerPageList pages;
+    FakePage& product = Add<FakePage>(pages, L"TInstallerPageProduct");
+    Add<FakeUninstallPage>(pages, L"TInstallerPageUninstall");
+    FakeView view;
+    FakeRun run;
+    TWizardNavigator navigator(pages, view, run);
+    navigator.SetActivePage(&product);
+    EXPECT_EQ(view.Shown.NextCaptionKey, L"bUninstall");
+    navigator.SetActivePage(&product);  // already current: nothing again
+    EXPECT_EQ(product.Prepared, 1);
+    EXPECT_EQ(view.Log, (std::vector<std::wstring>{L"place PageProduct", L"show PageProduct"}));
+    navigator.NextClick();
+    navigator.SetActivePage(&product);
+    EXPECT_EQ(product.Prepared, 2);
+    EXPECT_EQ(view.Log, (std::vector<std::wstring>{L"place PageProduct", L"show PageProduct", L"hide PageProduct",
+                                                    L"place PageUninstall", L"show PageUninstall",
+                                                    L"hide PageUninstall", L"place PageProduct",
+                                                    L"show PageProduct"}));
+}
+
+TEST(WizardNavigation, CloseQueryAsksUntilTheRunHasFinished) {
+    InstallWizard w;
+    w.Navigator.SetActivePage(w.Pages.First());
+    w.Run.RunState = TInstallerState::Running;
+    EXPECT_FALSE(w.Navigator.CloseQuery());  // Cancel keeps the window and the work
+    EXPECT_EQ(w.Run.Freed, 0);
+    w.View.Answer = true;
+    EXPECT_TRUE(w.Navigator.CloseQuery());
+    EXPECT_EQ(w.Run.Freed, 1);
+    EXPECT_EQ(w.View.Questions, 2);
+    EXPECT_TRUE(w.Navigator.CloseQuery());  // finished: no question
+    EXPECT_EQ(w.View.Questions, 2);
+}
+
+TEST(WizardNavigation, FinishedNotificationClosesOnlyAnAutomaticCleanRun) {
+    struct Case {
+        bool automatic, errors;
+        int closes;
+        bool onFinishPage;
+    } cases[] = {{true, false, 1, false}, {true, true, 0, true}, {false, false, 0, true}, {false, true, 0, true}};
+    for (const Case& c : cases) {
+        InstallWizard w;
+        w.Run.Auto = c.automatic;
+        w.Run.Errors = c.errors;
+        w.Navigator.SetActivePage(&w.Install);
+        w.Navigator.Notify(ncFinished, 0);
+        EXPECT_EQ(w.View.Closes, c.closes) << c.automatic << c.errors;
+        EXPECT_EQ(w.Navigator.CurrentPage() == &w.Finish, c.onFinishPage) << c.automatic << c.errors;
+        const int repaints = w.View.Repaints;
+        w.Navigator.Notify(ncRepaint, 0);
+        w.Navigator.Notify(ncProgress, 0x00640032);  // not the window's
+        EXPECT_EQ(w.View.Repaints, repaints + 1);
+    }
+}
+
+TEST(WizardPalette, EachSchemeHasItsColours) {
+    const TWizardPalette light = PaletteForScheme(false), dark = PaletteForScheme(true);
+    EXPECT_EQ(light.Accent, RGB(222, 140, 51));
+    EXPECT_EQ(light.Background, RGB(255, 255, 255));
+    EXPECT_EQ(light.Text, RGB(0, 0, 0));
+    EXPECT_EQ(dark.Accent, RGB(172, 103, 28));
+    EXPECT_EQ(dark.Background, RGB(38, 38, 38));
+    EXPECT_EQ(dark.StripBackground, RGB(42, 42, 42));
+    EXPECT_EQ(dark.Text, RGB(255, 255, 255));
+    EXPECT_EQ(dark.FooterText, light.FooterText);
+    UpdateWizardPalette(true);
+    EXPECT_EQ(WizardPalette().Background, RGB(38, 38, 38));
+    UpdateWizardPalette(false);
+    EXPECT_EQ(WizardPalette().Background, RGB(255, 255, 255));
+}
+
+bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+
+TEST(WizardLayout, GeometryAtEachDisplayScale) {
+    struct Case {
+        unsigned dpi;
+        RECT header, line, footer, strip, page, title;
+    } cases[] = {
+        {96, {0, 0, 640, 53}, {0, 52, 640, 53}, {0, 436, 640, 480}, {0, 53, 640, 63}, {0, 67, 640, 436}, {144, 6, 624, 41}},
+        {120, {0, 0, 800, 66}, {0, 65, 800, 66}, {0, 545, 800, 600}, {0, 66, 800, 79}, {0, 84, 800, 545}, {180, 8, 780, 51}},
+        {144, {0, 0, 960, 80}, {0, 78, 960, 80}, {0, 654, 960, 720}, {0, 80, 960, 95}, {0, 101, 960, 654}, {216, 9, 936, 62}},
+        {192, {0, 0, 1280, 106}, {0, 104, 1280, 106}, {0, 872, 1280, 960}, {0, 106, 1280, 126}, {0, 134, 1280, 872}, {288, 12, 1248, 82}},
+    };
+    for (const Case& c : cases) {
+        const auto scale = kwz::TKWZScaleFactor::ForDpi(c.dpi);
+        const RECT client{0, 0, scale.Apply(WizardClientWidth), scale.Apply(WizardClientHeight)};
+        const TWizardFormLayout l = CalculateFormLayout(client, scale);
+        EXPECT_TRUE(Same(l.Header, c.header)) << c.dpi;
+        EXPECT_TRUE(Same(l.HeaderLine, c.line)) << c.dpi;
+        EXPECT_TRUE(Same(l.Footer, c.footer)) << c.dpi;
+        EXPECT_TRUE(Same(l.Strip, c.strip)) << c.dpi;
+        EXPECT_TRUE(Same(l.Page, c.page)) << c.dpi;
+        EXPECT_TRUE(Same(l.FullScreenPage, RECT{0, 0, client.right, c.footer.top})) << c.dpi;
+        EXPECT_TRUE(Same(l.TitleArea, c.title)) << c.dpi;
+    }
+    EXPECT_EQ(kwz::TKWZScaleFactor::ForDpi(144).Apply(NextButtonBounds.Left), 767);  // 766.5 rounds up
+}
+
+TEST(WizardStrip, StepsHatchingAndFill) {
+    const auto scale = kwz::TKWZScaleFactor::ForDpi(144);
+    TStripLayout strip;
+    strip.Calculate(RECT{0, 80, 960, 95}, 5, scale);
+    EXPECT_TRUE(Same(strip.InnerBar(), RECT{0, 83, 960, 92}));
+    EXPECT_EQ(strip.StepWidth(), 240);
+    TStripPaint p = strip.Paint(1, 50);
+    EXPECT_TRUE(Same(p.Background, RECT{0, 80, 960, 95}));
+    ASSERT_EQ(p.Hatching.size(), 40u);  // bars 3 wide every 6 pixels, unscaled
+    EXPECT_TRUE(Same(p.Hatching[0], RECT{240, 83, 243, 92}));
+    EXPECT_TRUE(Same(p.Hatching[39], RECT{474, 83, 477, 92}));
+    EXPECT_TRUE(Same(p.Fill, RECT{0, 83, 360, 92}));
+    p = strip.Paint(4, 0);  // the last page sits at the right edge: the strip shows full
+    EXPECT_TRUE(p.Hatching.empty());
+    EXPECT_TRUE(Same(p.Fill, RECT{0, 83, 960, 92}));
+    EXPECT_TRUE(strip.Paint(-1, 100).Hatching.empty());
+
+    // Seven pages: 640 / 6 leaves a remainder; a page list of two keeps the
+    // step width as it was (nothing for a new window).
+    strip.Calculate(RECT{0, 53, 640, 63}, 7, kwz::TKWZScaleFactor{});
+    EXPECT_EQ(strip.StepWidth(), 106);
+    TStripLayout fresh;
+    fresh.Calculate(RECT{0, 53, 640, 63}, 2, kwz::TKWZScaleFactor{});
+    EXPECT_EQ(fresh.StepWidth(), 0);
+    p = fresh.Paint(1, 100);
+    EXPECT_TRUE(p.Hatching.empty());
+    EXPECT_TRUE(IsRectEmpty(&p.Fill));
+}
+
+}  // namespace
