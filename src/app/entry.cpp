@@ -138,10 +138,10 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
         return SuccessCode();
     }
 
+    // The window starts the programs chosen on its finish page when it goes.
     bool cancelled = env.RunMainForm();
     if (cancelled) return ExitCode::UserCancelled;
     if (installer.HasErrors()) return ExitCode::Failure;
-    installer.RunPostInstallActions();
     return SuccessCode();
 }
 

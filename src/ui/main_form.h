@@ -1,6 +1,6 @@
 // The wizard's main window.
 #pragma once
 
-// Shows the main window and runs the message loop until it closes; returns
-// whether the run was cancelled by the user.
+// Shows the wizard and runs the message loop until it closes; returns
+// whether the user left it before the run had finished.
 bool RunMainForm();

@@ -101,12 +101,40 @@ TEST(UnattendedRuns, DataPackagesThatDoNotOpen) {
     }
 }
 
-// While one run works (here: waiting for the person to confirm), a second one
+// The visible top-level window of the process with that caption, waited for
+// up to timeoutMs; null when none appears.
+HWND WaitForWindow(DWORD pid, const std::wstring& caption, DWORD timeoutMs) {
+    struct Search {
+        DWORD Pid;
+        const std::wstring* Caption;
+        HWND Found;
+    };
+    for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
+        Search search{pid, &caption, nullptr};
+        EnumWindows(
+            [](HWND window, LPARAM param) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(param);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                wchar_t text[256] = L"";
+                GetWindowTextW(window, text, 256);
+                if (owner != s->Pid || !IsWindowVisible(window) || *s->Caption != text) return TRUE;
+                s->Found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.Found != nullptr) return search.Found;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+// While one run works (here: its wizard waits for the person), a second one
 // says so and ends with 1603; a silent second one shows nothing.
 TEST(UnattendedRuns, SecondRunWhileOneWorks) {
     TestProcess first(e2e::SetupExe(), L"");
-    auto confirmation = WaitForMessageBox(first.Pid(), 30000);
-    ASSERT_TRUE(confirmation) << "the first run shows no box";
+    HWND wizard = WaitForWindow(first.Pid(), L"YAVO Setup", 30000);
+    ASSERT_NE(wizard, nullptr) << "the first run shows no wizard";
 
     e2e::Outcome second = e2e::RunSetup(L"/AUTO=C:\\Apps\\Second");
     EXPECT_EQ(second.exitCode, 1603);
@@ -127,7 +155,12 @@ TEST(UnattendedRuns, SecondRunWhileOneWorks) {
     EXPECT_EQ(uninstall.exitCode, 1603);
     EXPECT_TRUE(uninstall.boxes.empty()) << e2e::BoxTexts(uninstall);
 
-    EXPECT_TRUE(PressButton(*confirmation, IDCANCEL));
+    // Leaving the wizard before the run asks first.
+    PostMessageW(wizard, WM_CLOSE, 0, 0);
+    auto question = WaitForMessageBox(first.Pid(), 30000);
+    ASSERT_TRUE(question) << "closing the wizard asks nothing";
+    EXPECT_EQ(kwz::WideToUtf8(question->Text), "Setup is not complete. Do you really want to exit?");
+    EXPECT_TRUE(PressButton(*question, IDOK));
     EXPECT_EQ(first.WaitExitCode(30000), 1602);
 
     // Once the first has ended, the next run proceeds.
