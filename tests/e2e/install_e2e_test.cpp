@@ -11,6 +11,7 @@
 #include "core/package/package_builder.h"
 #include "core/package/package_reader.h"
 #include "e2e_support.h"
+#include "wizard_driver.h"
 #include "folder_link.h"
 #include "pending_renames.h"
 #include "lib/ini_file.h"
@@ -144,13 +145,14 @@ TEST_F(InstallTest, PortableInstallIsNotRegistered) {
 TEST_F(InstallTest, DestinationThatCannotBeCreated) {
     CreateDirectoryW(L"C:\\Apps", nullptr);
     WriteAll(L"C:\\Apps\\not-a-folder", "x");
-    // Shown in the "Setup" box; a silent run shows nothing and waits for no one.
+    // Listed on the wizard's finish page; a silent run shows nothing and waits
+    // for no one.
     Outcome run = RunSetup(L"/AUTO=C:\\Apps\\not-a-folder\\YAVO");
     Outcome silent = RunSetup(L"/AUTO=C:\\Apps\\not-a-folder\\YAVO /SILENT");
     DeleteFileW(L"C:\\Apps\\not-a-folder");
     EXPECT_EQ(run.exitCode, 1603);
     ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_EQ(kwz::WideToUtf8(run.boxes[0].Caption), "Setup");
+    EXPECT_EQ(kwz::WideToUtf8(run.boxes[0].Caption), "YAVO Setup");
     EXPECT_EQ(Flat(run.boxes[0].Text), Flat(CommonText(L"E3", L"C:\\Apps\\not-a-folder\\YAVO\\")));
     EXPECT_EQ(silent.exitCode, 1603);
     EXPECT_TRUE(silent.boxes.empty()) << e2e::BoxTexts(silent);
@@ -213,7 +215,7 @@ TEST_F(InstallTest, FilesInUse) {
         ASSERT_EQ(run.boxes.size(), 2u) << e2e::BoxTexts(run);
         EXPECT_EQ(Flat(run.boxes[0].Text), question);
         EXPECT_EQ(run.boxes[0].Buttons.size(), 3u);
-        EXPECT_EQ(kwz::WideToUtf8(run.boxes[1].Caption), "Setup");
+        EXPECT_EQ(kwz::WideToUtf8(run.boxes[1].Caption), "YAVO Setup");  // the finish page
         EXPECT_EQ(Flat(run.boxes[1].Text), Flat(CommonText(L"E1", readme)));
     }
 
@@ -409,11 +411,18 @@ TEST_F(InstallTest, AutomaticRunWithWindowAndCancelledInteractiveRun) {
     EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
     EXPECT_TRUE(kwz::FileExists(dest_ + L"Uninstall.exe"));
 
-    // Without AUTO the user confirms first; cancelling installs nothing.
+    // Without AUTO the wizard waits for the user; leaving it through the
+    // close question installs nothing.
     Clean();
-    Outcome cancelled = RunSetup(L"", IDCANCEL);
-    EXPECT_EQ(cancelled.exitCode, 1602);
-    EXPECT_EQ(cancelled.boxes.size(), 1u);
+    testing_support::TestProcess cancelled(e2e::SetupExe(), L"");
+    HWND wizard = testing_support::WaitForWizard(cancelled.Pid(), 30000);
+    ASSERT_NE(wizard, nullptr) << "no wizard";
+    PostMessageW(wizard, WM_CLOSE, 0, 0);
+    auto question = testing_support::WaitForMessageBox(cancelled.Pid(), 30000);
+    ASSERT_TRUE(question) << "closing the wizard asks nothing";
+    EXPECT_EQ(Flat(question->Text), Flat(CommonText(L"QM", L"")));
+    EXPECT_TRUE(testing_support::PressButton(*question, IDOK));
+    EXPECT_EQ(cancelled.WaitExitCode(30000), 1602);
     EXPECT_FALSE(kwz::DirectoryExists(dest_));
 }
 

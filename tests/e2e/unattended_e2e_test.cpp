@@ -11,6 +11,7 @@
 #include "core/package/package_builder.h"
 #include "core/package/setup_package.h"
 #include "e2e_support.h"
+#include "wizard_driver.h"
 #include "lib/streams.h"
 #include "lib/win/file_utils.h"
 
@@ -101,39 +102,11 @@ TEST(UnattendedRuns, DataPackagesThatDoNotOpen) {
     }
 }
 
-// The visible top-level window of the process with that caption, waited for
-// up to timeoutMs; null when none appears.
-HWND WaitForWindow(DWORD pid, const std::wstring& caption, DWORD timeoutMs) {
-    struct Search {
-        DWORD Pid;
-        const std::wstring* Caption;
-        HWND Found;
-    };
-    for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
-        Search search{pid, &caption, nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM param) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(param);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                wchar_t text[256] = L"";
-                GetWindowTextW(window, text, 256);
-                if (owner != s->Pid || !IsWindowVisible(window) || *s->Caption != text) return TRUE;
-                s->Found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.Found != nullptr) return search.Found;
-        Sleep(100);
-    }
-    return nullptr;
-}
-
 // While one run works (here: its wizard waits for the person), a second one
 // says so and ends with 1603; a silent second one shows nothing.
 TEST(UnattendedRuns, SecondRunWhileOneWorks) {
     TestProcess first(e2e::SetupExe(), L"");
-    HWND wizard = WaitForWindow(first.Pid(), L"YAVO Setup", 30000);
+    HWND wizard = testing_support::WaitForWizard(first.Pid(), 30000);
     ASSERT_NE(wizard, nullptr) << "the first run shows no wizard";
 
     e2e::Outcome second = e2e::RunSetup(L"/AUTO=C:\\Apps\\Second");

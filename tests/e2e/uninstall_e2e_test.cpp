@@ -10,6 +10,7 @@
 #include "core/file_deletion.h"
 #include "core/package/package_reader.h"
 #include "e2e_support.h"
+#include "wizard_driver.h"
 #include "lib/ini_file.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
@@ -102,8 +103,9 @@ protected:
             recorded.insert(kwz::UpperCase(ini.ReadString(L"Uninstall", std::to_wstring(i))));
         return recorded;
     }
-    // Runs an uninstaller, pressing OK in every box. The boxes come from its
-    // copy in the temporary folder, another process: any process's count.
+    // Runs an uninstaller, pressing OK in every box and taking its wizard
+    // through to Finish. Both come from its copy in the temporary folder,
+    // another process: any process's count.
     static e2e::Outcome Uninstall(const std::wstring& exe, const std::wstring& args) {
         e2e::Outcome outcome;
         testing_support::TestProcess program(exe, args);
@@ -117,6 +119,9 @@ protected:
                 outcome.boxes.push_back(*box);
                 testing_support::PressButton(*box, IDOK);
                 for (int i = 0; i < 50 && IsWindow(box->Window); ++i) Sleep(100);
+            } else if (HWND wizard = testing_support::WaitForWizard(0, 0)) {
+                if (auto errors = testing_support::StepWizard(wizard)) outcome.boxes.push_back(*errors);
+                Sleep(300);
             }
         }
         // The copy hands its exit code over first and deletes the installed
@@ -144,7 +149,7 @@ TEST_F(UninstallTest, DeletesTheRecordedFilesByTheChoices) {
         bool backupsRemoved;
     };
     const std::vector<Case> cases = {
-        {"confirmed in the window", L"", {L"!Backup\\z Before install 5.10.zip", L"Skins\\Mine\\mine.skn"}, false},
+        {"through the wizard", L"", {L"!Backup\\z Before install 5.10.zip", L"Skins\\Mine\\mine.skn"}, false},
         {"automatic", L"/AUTO /SILENT", {L"!Backup\\z Before install 5.10.zip", L"Skins\\Mine\\mine.skn"}, true},
         {"automatic, only recorded files", L"/AUTO /SILENT", {}, true},
     };

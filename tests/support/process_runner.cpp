@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "message_box_driver.h"
+#include "wizard_driver.h"
 
 namespace testing_support {
 
@@ -56,6 +57,12 @@ long RunAnsweringBoxes(const std::wstring& exe, const std::wstring& args,
             PressButton(*box, onBox(*box));
             // Wait for the box to go before looking for the next one.
             for (int i = 0; i < 50 && IsWindow(box->Window); ++i) Sleep(100);
+        } else if (HWND wizard = WaitForWizard(program.Pid(), 0)) {
+            // The wizard goes on as a user takes it; the errors its finish page
+            // lists count as a box shown.
+            auto errors = StepWizard(wizard);
+            if (errors && boxes) boxes->push_back(*errors);
+            Sleep(300);
         }
     }
 }

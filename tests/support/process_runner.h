@@ -31,7 +31,9 @@ private:
 struct MessageBoxInfo;
 
 // Runs a program to its end, answering each message box it shows with the
-// button that onBox returns; boxes receives every box seen. Returns the exit
+// button that onBox returns and taking its wizard through to Finish (see
+// StepWizard); boxes receives every box seen and the errors that the finish
+// page lists. Returns the exit
 // code, or -1 when the program did not end within timeoutMs.
 long RunAnsweringBoxes(const std::wstring& exe, const std::wstring& args,
                        const std::function<int(const MessageBoxInfo&)>& onBox, std::vector<MessageBoxInfo>* boxes,
