@@ -46,6 +46,20 @@ HWND DefaultButton(HWND wizard) {
     return GetDlgItem(wizard, LOWORD(answer));
 }
 
+// The text of a control of another process, asked of the control itself
+// (GetWindowText there returns only the text the window was created with).
+std::wstring ControlText(HWND control) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             5000, &got))
+        return L"";
+    text.resize(got);
+    return text;
+}
+
 void Press(HWND control) { PostMessageW(control, BM_CLICK, 0, 0); }
 
 }  // namespace
@@ -87,7 +101,7 @@ std::optional<MessageBoxInfo> StepWizard(HWND wizard) {
             MessageBoxInfo info;
             info.Window = wizard;
             info.Caption = WindowText(wizard);
-            info.Text = WindowText(edit);
+            info.Text = ControlText(edit);
             info.Buttons.push_back(WindowText(next));
             errors = info;
         }
