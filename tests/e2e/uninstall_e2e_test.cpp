@@ -119,13 +119,7 @@ protected:
                 for (int i = 0; i < 50 && IsWindow(box->Window); ++i) Sleep(100);
             }
         }
-        // The copy hands its exit code over first and deletes the installed
-        // uninstaller once that process has gone; it holds the product's run
-        // lock until it ends.
-        for (int i = 0; i < 200; ++i) {
-            if (kwz::TNamedMutex::TryCreate(L"Global\\YAVO Setup is running")) break;
-            Sleep(50);
-        }
+        e2e::WaitForRunsToEnd();
         return outcome;
     }
 
