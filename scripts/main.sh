@@ -2,8 +2,9 @@
 # The main job: sets up this machine, builds the setup program for the sample
 # product, installs the sample unattended under Wine in the build's private
 # prefix and shows what was installed: the files, "Uninstall.ini" from the
-# uninstaller's data package and the uninstall registration; then uninstalls
-# it with the installed uninstaller and shows what is left.
+# uninstaller's data package and the uninstall registration; then updates it
+# with a backup, checks the backup archive with three ZIP readers, and
+# uninstalls it with the installed uninstaller and shows what is left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
@@ -45,6 +46,23 @@ rm -rf "$tmp"
 
 echo "=== Uninstall registration"
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\YAVO' /reg:64 2>/dev/null | tr -d '\r' | sed '/^$/d'
+
+echo "=== A file the user added, then an unattended update"
+echo "added by the user" >"$unix_dest/Notes.txt"
+run "/AUTO=$dest" /UPDATE /SILENT
+echo "=== Backup archives in $dest\\!Backup"
+for archive in "$unix_dest/!Backup"/*.zip; do
+  echo "$(basename "$archive")"
+  unzip -t "$archive" | tail -1 || echo "unzip: errors"
+  7z t "$archive" | grep -E "^(Everything is Ok|ERROR)" || echo "7z: errors"
+  python3 -c 'import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+bad = z.testzip()
+print("zipfile: " + ("bad entry " + bad if bad else "%d entries OK" % len(z.namelist())))
+for name in z.namelist(): print("  " + name)' "$archive" || echo "zipfile: errors"
+done
+echo "=== Notes.txt after the update (backed up, then deleted)"
+[ -e "$unix_dest/Notes.txt" ] && echo "still there" || echo "(gone)"
 
 run_program "$dest\\Uninstall.exe" /AUTO /SILENT
 # The uninstaller's copy ends the started process first and then deletes the

@@ -49,4 +49,35 @@ TEST(CloseApplicationsE2E, InstallOverTheRunningPlayerAndConverter) {
     Clean();
 }
 
+// A window that never closes: the passes are bounded (15 passes of 2 s with
+// the stand-in, which ignores the request at once), then the run fails with
+// an error that names the window's class, before anything was backed up or
+// replaced.
+TEST(CloseApplicationsE2E, WindowThatNeverClosesEndsTheRunWithTheBoundedError) {
+    Clean();
+    const std::wstring dest = kwz::ExcludeTrailingBackslash(kDest);
+    e2e::Outcome first = e2e::RunSetup(L"/AUTO=\"" + dest + L"\" /SILENT");
+    ASSERT_EQ(first.exitCode, 0) << e2e::BoxTexts(first);
+
+    testing_support::TestProcess player(kDest + L"YAVO.exe", L"/CONVERTER /NOCLOSE");
+    HWND main = WaitForWindow(L"TYAVOMainForm", player.Pid());
+    HWND converter = WaitForWindow(L"TYAVOConverterMainForm", player.Pid());
+    ASSERT_TRUE(main && converter);
+
+    // A run that waited without end would be stopped by the runner (exit code -1).
+    e2e::Outcome again = e2e::RunSetup(L"/AUTO=\"" + dest + L"\"");
+    EXPECT_EQ(again.exitCode, 1603) << e2e::BoxTexts(again);
+    ASSERT_EQ(again.boxes.size(), 1u) << e2e::BoxTexts(again);
+    const std::string text = kwz::WideToUtf8(again.boxes[0].Text);
+    EXPECT_NE(text.find("Setup cannot continue: programs that use the product's files are still running"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("(windows: TYAVOMainForm)"), std::string::npos) << text;
+    EXPECT_TRUE(IsWindow(main));
+    EXPECT_FALSE(IsWindow(converter));  // asked in the first pass, it closed
+    // The run ended before the prepare action: nothing was backed up.
+    EXPECT_FALSE(kwz::DirectoryExists(kDest + L"!Backup"));
+    player.WaitExitCode(0);  // ends the stand-in, so its file can go
+    Clean();
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/strings.h"
+#include "lib/win/named_mutex.h"
 #include "message_box_driver.h"
 #include "process_runner.h"
 #include "wine_path.h"
@@ -39,6 +40,16 @@ inline std::string BoxTexts(const Outcome& outcome) {
     std::string text;
     for (const auto& box : outcome.boxes) text += "[" + kwz::WideToUtf8(box.Caption) + "] " + kwz::WideToUtf8(box.Text) + "\n";
     return text;
+}
+
+// An uninstaller's first process ends before its temporary copy has deleted
+// the installed uninstaller; the copy holds the product's run lock until it
+// ends. Waits (at most 10 s) until no run holds the lock.
+inline void WaitForRunsToEnd() {
+    for (int i = 0; i < 200; ++i) {
+        if (kwz::TNamedMutex::TryCreate(L"Global\\YAVO Setup is running")) return;
+        Sleep(50);
+    }
 }
 
 }  // namespace e2e

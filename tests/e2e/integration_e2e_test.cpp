@@ -70,8 +70,10 @@ protected:
         return "Elevator.exe: \"" + kwz::WideToUtf8(dest_) + "Elevator.exe\"" + switches;
     }
     long Uninstall() const {
-        return testing_support::RunAnsweringBoxes(
+        const long code = testing_support::RunAnsweringBoxes(
             dest_ + L"Uninstall.exe", L"/AUTO /SILENT", [](const testing_support::MessageBoxInfo&) { return IDOK; }, nullptr);
+        e2e::WaitForRunsToEnd();
+        return code;
     }
 
     std::wstring dest_ = L"C:\\Apps\\YAVO Test\\";

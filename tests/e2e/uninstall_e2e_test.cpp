@@ -16,6 +16,7 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/named_mutex.h"
 #include "lib/win/shell_folders.h"
+#include "mapped_image.h"
 #include "pending_renames.h"
 #include "test_files.h"
 
@@ -54,31 +55,6 @@ void MakeFile(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }
-
-// A program file mapped as an image, as a running program is: it cannot be
-// deleted, only moved aside and deleted at the next restart.
-class TMappedImage {
-public:
-    explicit TMappedImage(const std::wstring& path) {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_EXECUTE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return;
-        mapping_ = CreateFileMappingW(file, nullptr, PAGE_EXECUTE_READ | SEC_IMAGE, 0, 0, nullptr);
-        CloseHandle(file);
-        if (mapping_) view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
-    }
-    ~TMappedImage() {
-        if (view_) UnmapViewOfFile(view_);
-        if (mapping_) CloseHandle(mapping_);
-    }
-    TMappedImage(const TMappedImage&) = delete;
-    TMappedImage& operator=(const TMappedImage&) = delete;
-    bool IsMapped() const { return view_ != nullptr; }
-
-private:
-    HANDLE mapping_ = nullptr;
-    void* view_ = nullptr;
-};
 
 class UninstallTest : public ::testing::Test {
 protected:
@@ -124,13 +100,7 @@ protected:
                 Sleep(300);
             }
         }
-        // The copy hands its exit code over first and deletes the installed
-        // uninstaller once that process has gone; it holds the product's run
-        // lock until it ends.
-        for (int i = 0; i < 200; ++i) {
-            if (kwz::TNamedMutex::TryCreate(L"Global\\YAVO Setup is running")) break;
-            Sleep(50);
-        }
+        e2e::WaitForRunsToEnd();
         return outcome;
     }
 
@@ -184,7 +154,7 @@ TEST_F(UninstallTest, FileInUseEndsWithRestartRequired) {
     Install();
     std::wstring moved;
     {
-        TMappedImage player(dest_ + L"YAVO.exe");
+        testing_support::TMappedImage player(dest_ + L"YAVO.exe");
         ASSERT_TRUE(player.IsMapped());
         const e2e::Outcome done = Uninstall(dest_ + L"Uninstall.exe", L"/AUTO /SILENT");
         EXPECT_EQ(done.exitCode, 3010) << e2e::BoxTexts(done);

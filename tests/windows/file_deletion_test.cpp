@@ -5,10 +5,13 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/registry.h"
 #include "lib/win/shell_folders.h"
+#include "mapped_image.h"
 #include "pending_renames.h"
 #include "scratch_folder.h"
 
@@ -35,31 +38,17 @@ private:
     HANDLE handle_;
 };
 
-// A program file mapped as an image, as a running program or a loaded
-// library is: it cannot be deleted, but it can be moved.
+// A copy of this test program, mapped as an image as a running program or a
+// loaded library is: it cannot be deleted, but it can be moved.
 class TMappedProgram {
 public:
-    // Copies this test program to path and maps the copy.
     explicit TMappedProgram(const std::wstring& path) {
-        if (!CopyFileW(kwz::ExecutablePath().c_str(), path.c_str(), FALSE)) return;
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_EXECUTE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return;
-        mapping_ = CreateFileMappingW(file, nullptr, PAGE_EXECUTE_READ | SEC_IMAGE, 0, 0, nullptr);
-        CloseHandle(file);
-        if (mapping_) view_ = MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0);
+        if (CopyFileW(kwz::ExecutablePath().c_str(), path.c_str(), FALSE)) image_.emplace(path);
     }
-    ~TMappedProgram() {
-        if (view_) UnmapViewOfFile(view_);
-        if (mapping_) CloseHandle(mapping_);
-    }
-    TMappedProgram(const TMappedProgram&) = delete;
-    TMappedProgram& operator=(const TMappedProgram&) = delete;
-    bool IsMapped() const { return view_ != nullptr; }
+    bool IsMapped() const { return image_ && image_->IsMapped(); }
 
 private:
-    HANDLE mapping_ = nullptr;
-    void* view_ = nullptr;
+    std::optional<testing_support::TMappedImage> image_;
 };
 
 class FileDeletionTest : public ::testing::Test {

@@ -4,18 +4,18 @@
 
 namespace kwz {
 
-TFont CreateScaledFont(const TKWZFontSpec& spec, int numerator, int denominator) {
+TFont CreateScaledFont(const TKWZFontSpec& style, int numerator, int denominator) {
     LOGFONTW font{};
     // Points to pixels: size * dpi / 72, with dpi = 96 * numerator / denominator.
-    font.lfHeight = -MulDiv(spec.Size * 96, numerator, 72 * denominator);
-    font.lfWeight = spec.Bold ? FW_BOLD : FW_NORMAL;
-    font.lfItalic = spec.Italic ? TRUE : FALSE;
-    font.lfUnderline = spec.Underline ? TRUE : FALSE;
+    font.lfHeight = -MulDiv(style.Size * 96, numerator, 72 * denominator);
+    font.lfWeight = style.Bold ? FW_BOLD : FW_NORMAL;
+    font.lfItalic = style.Italic ? TRUE : FALSE;
+    font.lfUnderline = style.Underline ? TRUE : FALSE;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = CLEARTYPE_QUALITY;
     font.lfOutPrecision = OUT_TT_PRECIS;
-    const size_t length = std::min(spec.Name.size(), static_cast<size_t>(LF_FACESIZE - 1));
-    spec.Name.copy(font.lfFaceName, length);
+    const size_t length = std::min(style.Name.size(), static_cast<size_t>(LF_FACESIZE - 1));
+    style.Name.copy(font.lfFaceName, length);
     return TFont(CreateFontIndirectW(&font));
 }
 

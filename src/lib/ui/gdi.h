@@ -92,7 +92,7 @@ private:
 
 // A font of the given description at a scale of numerator / denominator
 // (96 / 96 is 96 DPI).
-TFont CreateScaledFont(const TKWZFontSpec& spec, int numerator, int denominator);
+TFont CreateScaledFont(const TKWZFontSpec& style, int numerator, int denominator);
 
 void FillSolid(HDC dc, const RECT& rect, TKWZColor color);
 // A rounded rectangle filled and outlined as the texture says; radius and
