@@ -92,5 +92,20 @@ code=$(wait_exit 60)
 [ "$code" = 0 ] || fail "AUTO with a window ended with $code"
 [ -f "$drive/Apps/YAVO-Auto/YAVO.exe" ] || fail "AUTO with a window installed nothing"
 
+# The prefix is shared with the other end-to-end tests: uninstall what this
+# script installed, so that no test after it finds an installed product.
+for dest in 'C:\Program Files\YAVO' 'C:\Apps\YAVO-Auto'; do
+  "$here/wine/wine-run" console "$prefix" "$dest\Uninstall.exe" /AUTO /SILENT >/dev/null 2>&1
+done
+# The uninstallers' temporary copies finish the removal after the started
+# processes ended; wait until the registration is gone.
+for ((i = 0; i < 300; i++)); do
+  "$here/wine/wine-run" console "$prefix" reg query \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\YAVO' /reg:64 >/dev/null 2>&1 || break
+  sleep 0.1
+done
+[ "$i" -lt 300 ] || fail "the uninstall registration stayed after uninstalling"
+[ -e "$drive/Program Files/YAVO/YAVO.exe" ] && fail "the interactive installation was not uninstalled"
+
 [ $failures -eq 0 ] && echo "ok: wizard end to end"
 exit $((failures > 0))
