@@ -106,6 +106,9 @@ for ((i = 0; i < 300; i++)); do
 done
 [ "$i" -lt 300 ] || fail "the uninstall registration stayed after uninstalling"
 [ -e "$drive/Program Files/YAVO/YAVO.exe" ] && fail "the interactive installation was not uninstalled"
+# The uninstallation keeps the user's configuration (YAVO.ini), which would
+# make the next test's default destination an installation to update.
+rm -rf "$drive/Program Files/YAVO" "$drive/Apps/YAVO-Auto"
 
 [ $failures -eq 0 ] && echo "ok: wizard end to end"
 exit $((failures > 0))
