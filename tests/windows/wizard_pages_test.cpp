@@ -23,6 +23,9 @@
 #include "lib/ui/label.h"
 #include "lib/ui/memo.h"
 #include "lib/ui/rich_viewer.h"
+#include "lib/ui/gdi.h"
+#include "lib/ui/style_manager.h"
+#include "lib/win/registry.h"
 #include "ui/finish_page.h"
 #include "ui/install_page.h"
 #include "ui/installer_form.h"
@@ -97,6 +100,53 @@ T* Find(HWND parent, const std::wstring& caption = L"") {
 }
 
 bool Shown(const kwz::TKWZWindow* control) { return control != nullptr && IsWindowVisible(control->Handle()); }
+// The colour of a pixel of a window as it paints itself (WM_PRINTCLIENT:
+// the window alone, without its children).
+COLORREF PixelOf(HWND window, int x, int y) {
+    RECT client;
+    GetClientRect(window, &client);
+    kwz::TScreenDC screen;
+    kwz::TMemoryDC dc(screen.Get());
+    kwz::TBitmap bitmap(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+    kwz::TSelectObject select(dc.Get(), bitmap.Get());
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
+    return GetPixel(dc.Get(), x, y);
+}
+
+// Writes the user's app theme and tells every window, as the system does when
+// the user switches it; the earlier value comes back at the end.
+class TAppTheme {
+public:
+    TAppTheme() : key_(kwz::TRegistryKey::Create(HKEY_CURRENT_USER, kPersonalize, KEY_READ | KEY_WRITE)) {
+        hadValue_ = key_.ReadInteger(L"AppsUseLightTheme", previous_);
+    }
+    ~TAppTheme() {
+        if (hadValue_) key_.WriteInteger(L"AppsUseLightTheme", previous_);
+        else key_.DeleteValue(L"AppsUseLightTheme");
+        Broadcast();
+    }
+    TAppTheme(const TAppTheme&) = delete;
+    TAppTheme& operator=(const TAppTheme&) = delete;
+
+    void Switch(bool light) {
+        key_.WriteInteger(L"AppsUseLightTheme", light ? 1 : 0);
+        Broadcast();
+    }
+
+private:
+    static constexpr wchar_t kPersonalize[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    static void Broadcast() {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"),
+                            SMTO_ABORTIFHUNG, 5000, &result);
+        kwz::ProcessMessages();
+    }
+
+    kwz::TRegistryKey key_;
+    bool hadValue_ = false;
+    uint32_t previous_ = 0;
+};
+
 void Click(const kwz::TKWZWindow& control) {
     SendMessageW(control.Handle(), BM_CLICK, 0, 0);
     kwz::ProcessMessages();
@@ -301,6 +351,40 @@ TEST_F(WizardPagesTest, AnUninstallationNamesItsButtonAndEndsOnItsOwnFinishPage)
     installer_->Options.WriteBool(L"Actions", L"$DESTYAVO.exe", true);
     form_.reset();
     EXPECT_TRUE(launched_.empty());  // an uninstallation starts nothing
+}
+
+TEST_F(WizardPagesTest, TheOpenWizardFollowsTheAppThemeLive) {
+    TAppTheme theme;
+    theme.Switch(true);
+    Open(false);
+    HWND window = form_->Handle();
+    const RECT client = form_->ClientRect();
+    const POINT footer{5, client.bottom - 5}, header{client.right / 2, 5};
+    const int scale = client.right / 640;  // whole display scales only
+    const POINT beside{client.right - 5, client.bottom / 2}, artwork{94 * scale, 200 * scale};
+    HWND welcome = Page();
+    ASSERT_FALSE(kwz::TKWZStyleManager::Instance().IsDark());
+    EXPECT_EQ(PixelOf(window, footer.x, footer.y), RGB(222, 140, 51));
+    EXPECT_EQ(PixelOf(welcome, beside.x, beside.y), RGB(255, 255, 255));
+    const COLORREF lightHeader = PixelOf(window, header.x, header.y);
+    const COLORREF sideArtwork = PixelOf(welcome, artwork.x, artwork.y);
+
+    // Switched while the window shows: skin, palette, header artwork and the
+    // page background change at once; the side artwork keeps the scheme it
+    // was made in.
+    theme.Switch(false);
+    EXPECT_TRUE(kwz::TKWZStyleManager::Instance().IsDark());
+    EXPECT_EQ(PixelOf(window, footer.x, footer.y), RGB(172, 103, 28));
+    EXPECT_EQ(PixelOf(welcome, beside.x, beside.y), RGB(38, 38, 38));
+    EXPECT_NE(PixelOf(window, header.x, header.y), lightHeader);
+    EXPECT_EQ(PixelOf(welcome, artwork.x, artwork.y), sideArtwork);
+    Next();
+    EXPECT_EQ(PixelOf(Page(), 5, 5), RGB(38, 38, 38));
+
+    theme.Switch(true);
+    EXPECT_EQ(PixelOf(window, footer.x, footer.y), RGB(222, 140, 51));
+    EXPECT_EQ(PixelOf(window, header.x, header.y), lightHeader);
+    EXPECT_EQ(PixelOf(Page(), 5, 5), RGB(255, 255, 255));
 }
 
 }  // namespace
