@@ -5,9 +5,11 @@
 #      the welcome page, Tab and Space on the licence's accept box, Enter to
 #      install and, after unchecking the finish page's programs with their
 #      mnemonics, Enter to finish; the exit code is 0 and the player is there;
-#   2. closing the window on the welcome page asks the "QM" question; Cancel
+#   2. the installed Uninstall.exe removes the product with the keyboard
+#      alone: Enter on each page until the finish page's Enter closes it;
+#   3. closing the window on the welcome page asks the "QM" question; Cancel
 #      keeps the window, OK ends the run with 1602;
-#   3. /AUTO with a window installs and closes itself with exit code 0.
+#   4. /AUTO with a window installs and closes itself with exit code 0.
 # Usage: wizard-e2e.sh PREFIX SETUP_EXE
 set -uo pipefail
 prefix=$(realpath -m "$1"); exe=$2
@@ -51,6 +53,19 @@ focus_wizard() {
   sleep 0.5
 }
 
+# Waits (up to $1 seconds) until the uninstall registration is gone; the
+# uninstallers' temporary copies finish the removal after the started
+# process ended.
+wait_unregistered() {
+  local limit=$(( $1 * 10 )) i
+  for ((i = 0; i < limit; i++)); do
+    "$here/wine/wine-run" console "$prefix" reg query \
+      'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\YAVO' /reg:64 >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # 1. Interactive install.
 rm -rf "$drive/Program Files/YAVO"
 start
@@ -68,7 +83,28 @@ code=$(wait_exit 30)
 [ -f "$drive/Program Files/YAVO/YAVO.exe" ] || fail "the player was not installed"
 [ -f "$drive/Program Files/YAVO/Uninstall.exe" ] || fail "the uninstaller was not installed"
 
-# 2. Closing mid-wizard asks; Cancel keeps the window, OK leaves.
+# 2. Interactive uninstall with the keyboard alone. The uninstaller starts
+# its copy in the temporary folder, whose window is the one to drive; Enter
+# moves through whatever pages come before the work and, once the run has
+# ended, closes the finish page.
+( "$here/wine/wine-run" gui "$prefix" "$drive/Program Files/YAVO/Uninstall.exe" >/dev/null 2>&1 ) &
+if wait_windows 1 60; then
+  for ((round = 0; round < 20; round++)); do
+    wait_windows 1 1 || break
+    focus_wizard
+    key Return
+    sleep 1
+  done
+  wait_windows 0 20 || fail "the uninstaller's wizard stayed open"
+else
+  fail "the uninstaller's wizard did not appear"
+fi
+wait
+wait_unregistered 30 || fail "the uninstall registration stayed after the interactive uninstall"
+[ -e "$drive/Program Files/YAVO/YAVO.exe" ] && fail "the interactive uninstall left the player"
+[ -e "$drive/Program Files/YAVO/Uninstall.exe" ] && fail "the interactive uninstall left the uninstaller"
+
+# 3. Closing mid-wizard asks; Cancel keeps the window, OK leaves.
 start
 wait_windows 1 60 || fail "the wizard did not appear (close test)"
 focus_wizard
@@ -85,27 +121,24 @@ code=$(wait_exit 20)
 # 1602 (cancelled by the user); Wine hands Linux the low 8 bits.
 [ "$code" = $((1602 & 255)) ] || fail "leaving through the question ended with $code"
 
-# 3. AUTO with a window closes itself after a clean run.
+# 4. AUTO with a window closes itself after a clean run.
 rm -rf "$drive/Apps/YAVO-Auto"
 start '/AUTO=C:\Apps\YAVO-Auto'
 code=$(wait_exit 60)
 [ "$code" = 0 ] || fail "AUTO with a window ended with $code"
 [ -f "$drive/Apps/YAVO-Auto/YAVO.exe" ] || fail "AUTO with a window installed nothing"
 
-# The prefix is shared with the other end-to-end tests: uninstall what this
-# script installed, so that no test after it finds an installed product.
-for dest in 'C:\Program Files\YAVO' 'C:\Apps\YAVO-Auto'; do
-  "$here/wine/wine-run" console "$prefix" "$dest\Uninstall.exe" /AUTO /SILENT >/dev/null 2>&1
+# The prefix is shared with the other end-to-end tests: uninstall what else
+# this script installed, so that no test after it finds an installed product.
+# (Both installations register under the product's one name, so each is
+# removed before the next is made.)
+# What a failed step above left is removed the same way.
+for dest in 'Apps\YAVO-Auto' 'Program Files\YAVO'; do
+  [ -e "$drive/${dest//\\//}/Uninstall.exe" ] || continue
+  "$here/wine/wine-run" console "$prefix" "C:\\$dest\\Uninstall.exe" /AUTO /SILENT >/dev/null 2>&1
+  wait_unregistered 30 || fail "the uninstall registration stayed after uninstalling C:\\$dest"
 done
-# The uninstallers' temporary copies finish the removal after the started
-# processes ended; wait until the registration is gone.
-for ((i = 0; i < 300; i++)); do
-  "$here/wine/wine-run" console "$prefix" reg query \
-    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\YAVO' /reg:64 >/dev/null 2>&1 || break
-  sleep 0.1
-done
-[ "$i" -lt 300 ] || fail "the uninstall registration stayed after uninstalling"
-[ -e "$drive/Program Files/YAVO/YAVO.exe" ] && fail "the interactive installation was not uninstalled"
+[ -e "$drive/Apps/YAVO-Auto/YAVO.exe" ] && fail "the automatic installation was not uninstalled"
 # The uninstallation keeps the user's configuration (YAVO.ini), which would
 # make the next test's default destination an installation to update.
 rm -rf "$drive/Program Files/YAVO" "$drive/Apps/YAVO-Auto"

@@ -1,0 +1,390 @@
+// The wizard window with its real standard pages over the sample's setup
+// files (texts, licence, artwork): what the user sees and can do on each page
+// of an installation and an uninstallation, driven through the controls'
+// window messages and the run's real worker thread.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../native/package_fixture.h"
+#include "core/installer.h"
+#include "core/installer_action.h"
+#include "core/installer_errors.h"
+#include "core/installer_resources.h"
+#include "core/spawn_service.h"
+#include "core/summary_builder.h"
+#include "lib/strings.h"
+#include "lib/ui/application.h"
+#include "lib/ui/check_box.h"
+#include "lib/ui/label.h"
+#include "lib/ui/memo.h"
+#include "lib/ui/rich_viewer.h"
+#include "lib/ui/gdi.h"
+#include "lib/ui/style_manager.h"
+#include "lib/win/registry.h"
+#include "ui/finish_page.h"
+#include "ui/install_page.h"
+#include "ui/installer_form.h"
+#include "ui/installer_page.h"
+#include "ui/license_page.h"
+#include "ui/ready_to_install_page.h"
+#include "test_product.h"
+
+namespace {
+
+// What the run's actions did and what the summary asked of them.
+struct RunRecord {
+    bool fail = false;
+    int executed = 0;
+    int summaries = 0;
+};
+RunRecord* record = nullptr;
+
+class FilesAction : public TInstallerAction {
+public:
+    void PopulateSummary(TInstallerSummaryBuilder& builder) override {
+        ++record->summaries;
+        builder.SetHeading(L"Files:");
+        builder.AddItem(L"YAVO.exe");
+        builder.SetHeading(L"Never shown:");  // no item follows
+    }
+    void Execute() override {
+        ++record->executed;
+        if (record->fail) throw EInstallerInstallError(L"Cannot write \"YAVO.exe\".");
+    }
+};
+
+// Welcome, licence and summary before the installation; the welcome page
+// alone before the uninstallation.
+class WizardProduct : public TTestProductInfo {
+public:
+    void PopulateActions(const TClassCallback<TInstallerAction>& callback) override {
+        callback(ClassOf<TInstallerAction, FilesAction>(L"FilesAction"));
+    }
+    void PopulatePages(const TClassCallback<TInstallerCustomPage>& callback) override {
+        callback(ClassOf<TInstallerCustomPage, TInstallerPageWelcome>(L"TInstallerPageWelcome"));
+        if (CurrentInstaller->Mode() == TInstallerMode::Uninstall) return;
+        callback(ClassOf<TInstallerCustomPage, TInstallerPageLicense>(L"TInstallerPageLicense"));
+        callback(ClassOf<TInstallerCustomPage, TInstallerPageReadyToInstall>(L"TInstallerPageReadyToInstall"));
+    }
+};
+
+std::string SampleSetupFile(const std::wstring& name) {
+    std::ifstream file(std::string(YAVO_SOURCE_DIR) + "/sample/setup/" + kwz::WideToUtf8(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The first library control of type T among the descendants of parent,
+// with the caption given (any caption when empty).
+template <class T>
+T* Find(HWND parent, const std::wstring& caption = L"") {
+    struct Search {
+        const std::wstring& caption;
+        T* found;
+    } search{caption, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            auto* control = dynamic_cast<T*>(kwz::TKWZWindow::FromHandle(child));
+            if (control == nullptr || (!s.caption.empty() && control->Text() != s.caption)) return TRUE;
+            s.found = control;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool Shown(const kwz::TKWZWindow* control) { return control != nullptr && IsWindowVisible(control->Handle()); }
+// The colour of a pixel of a window as it paints itself (WM_PRINTCLIENT:
+// the window alone, without its children).
+COLORREF PixelOf(HWND window, int x, int y) {
+    RECT client;
+    GetClientRect(window, &client);
+    kwz::TScreenDC screen;
+    kwz::TMemoryDC dc(screen.Get());
+    kwz::TBitmap bitmap(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+    kwz::TSelectObject select(dc.Get(), bitmap.Get());
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
+    return GetPixel(dc.Get(), x, y);
+}
+
+// Writes the user's app theme and tells every window, as the system does when
+// the user switches it; the earlier value comes back at the end.
+class TAppTheme {
+public:
+    TAppTheme() : key_(kwz::TRegistryKey::Create(HKEY_CURRENT_USER, kPersonalize, KEY_READ | KEY_WRITE)) {
+        hadValue_ = key_.ReadInteger(L"AppsUseLightTheme", previous_);
+    }
+    ~TAppTheme() {
+        if (hadValue_) key_.WriteInteger(L"AppsUseLightTheme", previous_);
+        else key_.DeleteValue(L"AppsUseLightTheme");
+        Broadcast();
+    }
+    TAppTheme(const TAppTheme&) = delete;
+    TAppTheme& operator=(const TAppTheme&) = delete;
+
+    void Switch(bool light) {
+        key_.WriteInteger(L"AppsUseLightTheme", light ? 1 : 0);
+        Broadcast();
+    }
+
+private:
+    static constexpr wchar_t kPersonalize[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    static void Broadcast() {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"),
+                            SMTO_ABORTIFHUNG, 5000, &result);
+        kwz::ProcessMessages();
+    }
+
+    kwz::TRegistryKey key_;
+    bool hadValue_ = false;
+    uint32_t previous_ = 0;
+};
+
+void Click(const kwz::TKWZWindow& control) {
+    SendMessageW(control.Handle(), BM_CLICK, 0, 0);
+    kwz::ProcessMessages();
+}
+
+class WizardPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        record = &record_;
+        savedFactory_ = TInstaller::ResourcesFactory;
+        ProductInfoClass = ClassOf<TInstallerProductInfo, WizardProduct>(L"WizardProduct");
+        TInstallerSpawnService::LaunchOverride = [this](const std::wstring& command) { launched_.push_back(command); };
+    }
+    void TearDown() override {
+        form_.reset();
+        installer_.reset();
+        TInstallerSpawnService::LaunchOverride = nullptr;
+        TInstaller::ResourcesFactory = savedFactory_;
+        TInstallerResources::LanguageChooser = nullptr;
+        record = nullptr;
+    }
+
+    // The installer over the sample's setup files (an uninstaller's data
+    // package holds "Uninstall.ini") and its window, shown.
+    void Open(bool uninstall) {
+        test_packages::TEntries setup;
+        for (const wchar_t* name : {L"Install.xml", L"English.lng", L"License_EN.rtf", L"header.png",
+                                    L"header_dark.png", L"wizard_light.png", L"wizard_dark.png"})
+            setup.push_back({name, SampleSetupFile(name)});
+        test_packages::TEntries product;
+        if (uninstall) product.push_back({L"Uninstall.ini", "[Common]\r\n"});
+        TInstaller::ResourcesFactory = [setup, product] {
+            return std::make_unique<TInstallerResources>(test_packages::MakePackage(setup),
+                                                         test_packages::MakePackage(product));
+        };
+        TInstallerResources::LanguageChooser = [](TInstallerResources&) { return std::wstring(L"English.lng"); };
+        installer_ = std::make_unique<TInstaller>(L"");
+        if (uninstall) installer_->SetDestPath(L"C:\\Apps\\YAVO\\");
+        installer_->Resources().InitializeLanguages();
+        form_ = std::make_unique<TInstallerForm>();
+        form_->Show();
+        kwz::ProcessMessages();
+    }
+
+    HWND Page() const { return form_->CurrentPage()->Handle(); }
+    std::wstring PageName() const { return form_->CurrentPage()->Name(); }
+    std::wstring NextCaption() const { return form_->NextButton().Caption(); }
+    bool NextEnabled() const { return form_->NextButton().Enabled(); }
+    bool BackShown() const { return Shown(&form_->BackButton()); }
+    void Next() { Click(form_->NextButton()); }
+    void Back() { Click(form_->BackButton()); }
+
+    // Lets the worker run until the window has moved on to the finish page.
+    void WaitForTheRun() {
+        for (int i = 0; i < 1000 && installer_->State() != TInstallerState::Finished; ++i) {
+            kwz::ProcessMessages();
+            Sleep(10);
+        }
+        kwz::ProcessMessages();
+        ASSERT_EQ(installer_->State(), TInstallerState::Finished);
+    }
+
+    RunRecord record_;
+    std::vector<std::wstring> launched_;
+    std::unique_ptr<TInstaller> installer_;
+    std::unique_ptr<TInstallerForm> form_;
+    std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
+};
+
+using kwz::TKWZCheckBox;
+using kwz::TKWZLabel;
+using kwz::TKWZMemo;
+using kwz::TKWZRichViewer;
+
+TEST_F(WizardPagesTest, AnInstallationFromWelcomeToFinish) {
+    Open(false);
+    EXPECT_EQ(PageName(), L"PageWelcome");
+    EXPECT_FALSE(BackShown());
+    EXPECT_EQ(NextCaption(), L"&Next >");
+
+    // The licence: Back hidden, Next only while the box is checked, the
+    // focus in the licence text until it is accepted.
+    Next();
+    ASSERT_EQ(PageName(), L"PageLicense");
+    auto* licence = Find<TKWZRichViewer>(Page());
+    ASSERT_TRUE(Shown(licence));
+    EXPECT_EQ(licence->Text().find(L"YAVO END-USER LICENSE AGREEMENT"), 0u);
+    EXPECT_EQ(GetFocus(), licence->Editor());
+    auto* accept = Find<TKWZCheckBox>(Page(), L"I &accept the terms of the license agreement");
+    ASSERT_TRUE(Shown(accept));
+    EXPECT_FALSE(accept->Checked());
+    EXPECT_FALSE(BackShown());
+    EXPECT_FALSE(NextEnabled());
+    Next();  // refused
+    EXPECT_EQ(PageName(), L"PageLicense");
+    for (bool accepted : {true, false, true}) {
+        Click(*accept);
+        EXPECT_EQ(accept->Checked(), accepted);
+        EXPECT_EQ(NextEnabled(), accepted);
+        EXPECT_FALSE(BackShown());
+    }
+
+    // The summary: the actions' lines, a heading only where an item follows,
+    // shown but not editable; shown again after Back, it is built anew and
+    // the licence box is as the user left it.
+    Next();
+    ASSERT_EQ(PageName(), L"PageReadyToInstall");
+    EXPECT_TRUE(BackShown());
+    EXPECT_EQ(NextCaption(), L"&Install");
+    auto* summary = Find<TKWZRichViewer>(Page());
+    ASSERT_TRUE(Shown(summary));
+    const std::wstring text = summary->Text();
+    EXPECT_NE(text.find(L"Files:"), std::wstring::npos) << kwz::WideToUtf8(text);
+    EXPECT_NE(text.find(L"YAVO.exe"), std::wstring::npos) << kwz::WideToUtf8(text);
+    EXPECT_EQ(text.find(L"Never shown"), std::wstring::npos) << kwz::WideToUtf8(text);
+    EXPECT_FALSE(summary->Enabled());
+    Back();
+    ASSERT_EQ(PageName(), L"PageLicense");
+    EXPECT_TRUE(accept->Checked());
+    EXPECT_TRUE(NextEnabled());
+    Next();
+    EXPECT_EQ(summary->Text(), text);
+    EXPECT_EQ(record_.summaries, 2);
+    EXPECT_EQ(record_.executed, 0);  // the summary installs nothing
+
+    // The progress page starts the run; the window moves on when it ends.
+    Next();
+    EXPECT_EQ(PageName(), L"PageInstall");
+    EXPECT_FALSE(BackShown());
+    WaitForTheRun();
+    ASSERT_EQ(PageName(), L"PageFinish");
+    EXPECT_EQ(record_.executed, 1);
+    EXPECT_FALSE(BackShown());
+    EXPECT_TRUE(NextEnabled());
+    EXPECT_EQ(NextCaption(), L"&Finish");
+    auto* heading = Find<TKWZLabel>(Page(), L"YAVO has been installed");
+    ASSERT_TRUE(Shown(heading));
+    EXPECT_EQ(heading->TextColor(), kwz::TKWZWindow::Skin().Color(L"Labels.Colors.Text"));
+    EXPECT_FALSE(Shown(Find<TKWZMemo>(Page())));  // no error list
+
+    // Showing the progress page again does not start a second run.
+    TInstallerCustomPage* finish = form_->CurrentPage();
+    form_->SetActivePage(form_->Pages().FindPrevious(finish));
+    EXPECT_EQ(PageName(), L"PageInstall");
+    form_->SetActivePage(finish);
+    EXPECT_EQ(record_.executed, 1);
+
+    // The programs to start: both offered and checked; what the user leaves
+    // checked is recorded at once and started when the window goes.
+    auto* run = Find<TKWZCheckBox>(Page(), L"&Start YAVO now");
+    auto* readme = Find<TKWZCheckBox>(Page(), L"Show the &Read Me file");
+    ASSERT_TRUE(Shown(run) && Shown(readme));
+    EXPECT_TRUE(run->Checked() && readme->Checked());
+    EXPECT_TRUE(installer_->Options.ReadBool(L"Actions", L"$DESTReadme.txt", false));
+    Click(*readme);
+    EXPECT_FALSE(installer_->Options.ReadBool(L"Actions", L"$DESTReadme.txt", true));
+    EXPECT_TRUE(installer_->Options.ReadBool(L"Actions", L"$DESTYAVO.exe", false));
+    EXPECT_TRUE(Shown(Find<TKWZLabel>(Page(), L"https://www.yavo.example/")));
+    EXPECT_TRUE(launched_.empty());
+    form_.reset();
+    EXPECT_EQ(launched_, std::vector<std::wstring>{L"C:\\Apps\\YAVO\\YAVO.exe"});
+}
+
+TEST_F(WizardPagesTest, AFailedInstallationListsItsErrorsAndOffersNoProgram) {
+    record_.fail = true;
+    Open(false);
+    form_->SetActivePage(form_->Pages().FindNext(form_->Pages().FindNext(form_->Pages().First())));
+    ASSERT_EQ(PageName(), L"PageReadyToInstall");
+    Next();
+    WaitForTheRun();
+    ASSERT_EQ(PageName(), L"PageFinish");
+    EXPECT_EQ(NextCaption(), L"&Finish");
+    auto* heading = Find<TKWZLabel>(Page(), L"Installation failed");
+    ASSERT_TRUE(Shown(heading));
+    EXPECT_EQ(heading->TextColor(), kwz::TKWZColor::FromRgb(255, 0, 0));
+    EXPECT_TRUE(Shown(Find<TKWZLabel>(Page(), L"Setup could not complete the installation of YAVO. The errors are "
+                                              L"listed below.")));
+    auto* errors = Find<TKWZMemo>(Page());
+    ASSERT_TRUE(Shown(errors));
+    EXPECT_EQ(errors->Lines(), std::vector<std::wstring>{L"Cannot write \"YAVO.exe\"."});
+    EXPECT_FALSE(Shown(Find<TKWZCheckBox>(Page(), L"&Start YAVO now")));
+    EXPECT_FALSE(Shown(Find<TKWZCheckBox>(Page(), L"Show the &Read Me file")));
+    form_.reset();
+    EXPECT_TRUE(launched_.empty());  // nothing starts after a failed run
+}
+
+TEST_F(WizardPagesTest, AnUninstallationNamesItsButtonAndEndsOnItsOwnFinishPage) {
+    Open(true);
+    EXPECT_EQ(PageName(), L"PageWelcome");
+    EXPECT_EQ(NextCaption(), L"&Uninstall");
+    EXPECT_FALSE(BackShown());
+    Next();
+    EXPECT_EQ(PageName(), L"PageUninstall");
+    EXPECT_FALSE(BackShown());
+    WaitForTheRun();
+    ASSERT_EQ(PageName(), L"PageUninstallFinish");
+    EXPECT_EQ(record_.executed, 1);
+    EXPECT_EQ(NextCaption(), L"&Finish");
+    EXPECT_FALSE(BackShown());
+    EXPECT_TRUE(Shown(Find<TKWZLabel>(Page(), L"YAVO has been removed")));
+    EXPECT_EQ(Find<TKWZCheckBox>(Page()), nullptr);
+    installer_->Options.WriteBool(L"Actions", L"$DESTYAVO.exe", true);
+    form_.reset();
+    EXPECT_TRUE(launched_.empty());  // an uninstallation starts nothing
+}
+
+TEST_F(WizardPagesTest, TheOpenWizardFollowsTheAppThemeLive) {
+    TAppTheme theme;
+    theme.Switch(true);
+    Open(false);
+    HWND window = form_->Handle();
+    const RECT client = form_->ClientRect();
+    const POINT footer{5, client.bottom - 5}, header{client.right / 2, 5};
+    const int scale = client.right / 640;  // whole display scales only
+    const POINT beside{client.right - 5, client.bottom / 2}, artwork{94 * scale, 200 * scale};
+    HWND welcome = Page();
+    ASSERT_FALSE(kwz::TKWZStyleManager::Instance().IsDark());
+    EXPECT_EQ(PixelOf(window, footer.x, footer.y), RGB(222, 140, 51));
+    EXPECT_EQ(PixelOf(welcome, beside.x, beside.y), RGB(255, 255, 255));
+    const COLORREF lightHeader = PixelOf(window, header.x, header.y);
+    const COLORREF sideArtwork = PixelOf(welcome, artwork.x, artwork.y);
+
+    // Switched while the window shows: skin, palette, header artwork and the
+    // page background change at once; the side artwork keeps the scheme it
+    // was made in.
+    theme.Switch(false);
+    EXPECT_TRUE(kwz::TKWZStyleManager::Instance().IsDark());
+    EXPECT_EQ(PixelOf(window, footer.x, footer.y), RGB(172, 103, 28));
+    EXPECT_EQ(PixelOf(welcome, beside.x, beside.y), RGB(38, 38, 38));
+    EXPECT_NE(PixelOf(window, header.x, header.y), lightHeader);
+    EXPECT_EQ(PixelOf(welcome, artwork.x, artwork.y), sideArtwork);
+    Next();
+    EXPECT_EQ(PixelOf(Page(), 5, 5), RGB(38, 38, 38));
+
+    theme.Switch(true);
+    EXPECT_EQ(PixelOf(window, footer.x, footer.y), RGB(222, 140, 51));
+    EXPECT_EQ(PixelOf(window, header.x, header.y), lightHeader);
+    EXPECT_EQ(PixelOf(Page(), 5, 5), RGB(255, 255, 255));
+}
+
+}  // namespace
