@@ -151,7 +151,7 @@ void TInstallerPageSetup::Refuse(const std::wstring& path, const std::wstring& r
 
 void TInstallerPageSetup::Browse() {
     kwz::TKWZFolderBrowserParams params;
-    params.Owner = Handle();
+    params.Owner = GetAncestor(Handle(), GA_ROOT);  // the wizard's window
     params.InitialFolder = Installer().DestPath();
     params.Prompt = Resources().GetText(L"Common", L"lBrowse");
     params.NewFolder = Resources().GetText(L"Common", L"lNewFolder");

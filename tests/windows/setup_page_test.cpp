@@ -193,7 +193,7 @@ TEST_F(SetupPageTest, BrowsingTakesAFolderNamedLikeTheProductElseAddsTheProducts
         EXPECT_EQ(Installer().DestPath(), c.Dest);
         EXPECT_EQ(page.PathEdit->EditText(), c.Dest);
     }
-    EXPECT_EQ(asked.Owner, page.Handle());
+    EXPECT_EQ(asked.Owner, GetAncestor(page.Handle(), GA_ROOT));
     EXPECT_EQ(asked.Prompt, L"Choose a folder:");
     EXPECT_EQ(asked.NewFolder + asked.Ok + asked.Cancel, L"&NewOKCancel");
 }

@@ -60,4 +60,13 @@ void TKWZValidationLabel::Paint(HDC dc, const RECT& client) {
     DrawTextIn(dc, Caption(), text, DT_NOPREFIX | DT_WORDBREAK, TextColor());
 }
 
+LRESULT TKWZValidationLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = TKWZLabel::HandleMessage(message, wParam, lParam);
+    // Aligned, the label learns its width only when its parent places it:
+    // the parent lays out again when the text wraps to another height there.
+    if (message == WM_SIZE && Align() != TKWZAlign::None && PreferredSize().cy != ClientRect().bottom)
+        RequestParentLayout();
+    return result;
+}
+
 }  // namespace kwz

@@ -15,6 +15,7 @@ public:
 protected:
     SIZE PreferredSize() override;
     void Paint(HDC dc, const RECT& client) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     int IconSize() const;
