@@ -31,8 +31,17 @@ wait_wizard() {
   for i in $(seq 300); do w=$(wizard); [ -n "$w" ] && { sleep "${1:-1.5}"; return 0; }; sleep 0.05; done
   echo "no wizard window"; return 1
 }
-shot() {  # name
-  import -window "$(wizard)" "$out/$1.png" && echo "$out/$1.png"
+shot() {  # name [window]
+  import -window "${2:-$(wizard)}" "$out/$1.png" && echo "$out/$1.png"
+}
+language_dialog() {
+  local i w
+  for i in $(seq 300); do
+    w=$(xdotool search --onlyvisible --name "Select Language" 2>/dev/null | head -1)
+    [ -n "$w" ] && { sleep 1; echo "$w"; return 0; }
+    sleep 0.05
+  done
+  echo "no language dialog" >&2; return 1
 }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.8; }
 
@@ -42,11 +51,16 @@ for dpi in 96 144; do
     set_look "$scheme" "$dpi"
     rm -rf "$prefix/drive_c/Program Files/YAVO"
     timeout 120 wine "$exe" >/dev/null 2>&1 &
+    dialog=$(language_dialog) || continue
+    shot "$tag-0-language" "$dialog"
+    xdotool windowactivate --sync "$dialog" 2>/dev/null; sleep 0.3
+    key Return
     wait_wizard || continue
     xdotool windowactivate --sync "$(wizard)" 2>/dev/null; sleep 0.5
     shot "$tag-1-welcome"
     key Return; shot "$tag-2-license"
     key Tab space; shot "$tag-3-license-accepted"
+    key Return; shot "$tag-3b-setup"
     key Return; shot "$tag-4-ready"
     xdotool key Return; sleep 0.05; shot "$tag-5-install"
     sleep 6; shot "$tag-6-finish"

@@ -18,6 +18,7 @@
 #include "lib/win/named_mutex.h"
 #include "lib/win/shell_folders.h"
 #include "lib/win/system_info.h"
+#include "ui/language_dialog.h"
 #include "ui/main_form.h"
 
 namespace {
@@ -129,7 +130,12 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
     // folder) has returned above without it.
     TakeRunLock(installer);
 
-    installer.Resources().InitializeLanguages();
+    // The language dialog is built in any case; an automatic run takes its
+    // first choice without showing it.
+    const bool askLanguage = !installer.HasFlag(ifAuto);
+    installer.Resources().InitializeLanguages([askLanguage](TInstallerResources& resources) {
+        return TInstallerLanguageDialog::SelectLanguageFile(resources, askLanguage);
+    });
 
     if (installer.HasFlag(ifSilent)) {
         installer.Start(true);

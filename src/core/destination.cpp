@@ -1,5 +1,7 @@
 #include "core/destination.h"
 
+#include <windows.h>
+
 #include "core/installer_errors.h"
 #include "core/package/installer_paths.h"
 #include "lib/win/folder_path.h"
@@ -31,4 +33,27 @@ std::wstring CheckedDestination(const std::wstring& path, bool uninstalling) {
                                          L"characters that file names of the installation cannot. Choose another "
                                          L"folder.");
     return folder.Path;
+}
+
+std::wstring FolderCreationProblem(const std::wstring& folder) {
+    // The nearest part of the path that exists decides: a folder can hold the
+    // rest, a file cannot, and nothing at all means no drive or share.
+    std::wstring path = folder;
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    while (!path.empty()) {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::wstring();
+            return Quoted(folder) + L" cannot be created: " + Quoted(path) +
+                   L" is a file, not a folder. Choose another folder.";
+        }
+        const bool driveRoot = path.size() <= 3 && path.size() >= 2 && path[1] == L':';
+        const size_t slash = path.rfind(L'\\');
+        if (driveRoot || slash == std::wstring::npos || slash < 2) break;
+        path.resize(slash);
+        // "C:" alone names the current folder of the drive: ask for its root.
+        if (path.size() == 2 && path[1] == L':') path += L'\\';
+    }
+    return Quoted(folder) + L" cannot be created: its drive or network share cannot be reached. Choose another "
+                            L"folder.";
 }

@@ -11,3 +11,9 @@
 // share root, a special folder of the shell or a folder holding one). An
 // uninstallation is told that nothing was removed.
 std::wstring CheckedDestination(const std::wstring& path, bool uninstalling = false);
+
+// Why a folder in canonical form (as CheckedDestination returns it) cannot
+// be made: its drive or share cannot be reached, or a file stands where the
+// path needs a folder. Empty when the folder exists or can be made up to
+// what the access rights decide.
+std::wstring FolderCreationProblem(const std::wstring& folder);

@@ -59,8 +59,6 @@ private:
 
 }  // namespace
 
-std::function<std::wstring(TInstallerResources&)> TInstallerResources::LanguageChooser;
-
 TInstallerResources::TFolders TInstallerResources::MakeFolders(std::wstring desktop, std::wstring programFiles,
                                                                 std::wstring startMenu) {
     TFolders folders;
@@ -158,10 +156,10 @@ std::wstring TInstallerResources::PreselectedLanguageFile() {
     return chosen < 0 ? std::wstring(kEnglishFile) : languages_.at(list[static_cast<size_t>(chosen)].Index);
 }
 
-void TInstallerResources::InitializeLanguages() {
+void TInstallerResources::InitializeLanguages(const TLanguageChooser& choose) {
     if (setupPackage_ == nullptr) return;  // resources without packages have no languages
     texts_->LoadFromStream(*GetFile(kEnglishFile));
-    std::wstring chosen = LanguageChooser ? LanguageChooser(*this) : PreselectedLanguageFile();
+    std::wstring chosen = choose ? choose(*this) : PreselectedLanguageFile();
     if (chosen.empty()) chosen = kEnglishFile;
     kwz::TKWZIniFile language;
     language.LoadFromStream(*GetFile(chosen));

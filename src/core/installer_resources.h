@@ -20,10 +20,11 @@
 // Declared only: include "core/package/package_reader.h",
 // "core/package/language_list.h" or "lib/win/image.h" to use them.
 class TSetupPackageReader;
-struct TInstallerLanguageInfo;
 namespace kwz {
 class TKWZImage;
-}
+struct TKWZLanguageInfo;
+}  // namespace kwz
+using TInstallerLanguageInfo = kwz::TKWZLanguageInfo;
 
 class TInstallerResources {
 public:
@@ -61,9 +62,9 @@ public:
     TInstallerResources(const TInstallerResources&) = delete;
     TInstallerResources& operator=(const TInstallerResources&) = delete;
 
-    // Chooses the language file during InitializeLanguages. The language
-    // dialog sets it; while it is empty the preselection is the choice.
-    static std::function<std::wstring(TInstallerResources&)> LanguageChooser;
+    // Chooses the language file among Languages: the language dialog, which
+    // the entry point hands to InitializeLanguages.
+    using TLanguageChooser = std::function<std::wstring(TInstallerResources&)>;
 
     // A new memory stream with the file's bytes, positioned at 0: from the
     // product package, else from the setup package (names ignore case).
@@ -75,9 +76,11 @@ public:
     std::unique_ptr<kwz::TKWZImage> LoadImage(const std::wstring& fileName);
     // The file as a list of lines, encoding by byte-order mark.
     std::unique_ptr<kwz::TKWZStringList> LoadStringList(const std::wstring& fileName);
-    // Loads "English.lng", lets the language be chosen, merges the chosen
-    // file over English and sets LanguageName.
-    virtual void InitializeLanguages();
+    // Loads "English.lng", lets choose pick the language file (without a
+    // chooser the preselection is the choice; an empty answer is
+    // "English.lng"), merges the chosen file over English and sets
+    // LanguageName.
+    virtual void InitializeLanguages(const TLanguageChooser& choose = nullptr);
     // The text of the key, backslash-n and path variables expanded, read
     // anew at every call; empty when neither language has it.
     virtual std::wstring GetText(const std::wstring& section, const std::wstring& key);

@@ -134,7 +134,7 @@ void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& c
 void TProductInfoYAVO::PopulatePages(const TClassCallback<TInstallerCustomPage>& callback) {
     // The standard pages before the work; this product's own pages come with
     // a later version.
-    static const wchar_t* const names[] = {L"TInstallerPageWelcome", L"TInstallerPageLicense",
+    static const wchar_t* const names[] = {L"TInstallerPageWelcome", L"TInstallerPageLicense", L"TInstallerPageSetup",
                                            L"TInstallerPageReadyToInstall"};
     if (CurrentInstaller->Mode() != TInstallerMode::Install) return;
     for (const wchar_t* name : names)

@@ -8,6 +8,7 @@
 #include "ui/install_page.h"
 #include "ui/license_page.h"
 #include "ui/ready_to_install_page.h"
+#include "ui/setup_page.h"
 #include "ui/wizard_palette.h"
 
 std::wstring TInstallerPage::GetText(const std::wstring& key) const { return Resources().GetText(Name(), key); }
@@ -89,6 +90,7 @@ void TInstallerPageFullScreen::Paint(HDC dc, const RECT& client) {
 void RegisterStandardPages() {
     RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageWelcome>(L"TInstallerPageWelcome"));
     RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageLicense>(L"TInstallerPageLicense"));
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageSetup>(L"TInstallerPageSetup"));
     RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageReadyToInstall>(L"TInstallerPageReadyToInstall"));
     RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageInstall>(L"TInstallerPageInstall"));
     RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageUninstall>(L"TInstallerPageUninstall"));

@@ -79,6 +79,12 @@ HWND WaitForWizard(DWORD pid, DWORD timeoutMs) {
                 return FALSE;
             },
             reinterpret_cast<LPARAM>(&search));
+        // The language dialog comes first: its default choice is taken.
+        if (search.Found != nullptr && WindowText(search.Found) == L"Select Language") {
+            if (HWND ok = DefaultButton(search.Found)) Press(ok);
+            for (int i = 0; i < 50 && IsWindowVisible(search.Found); ++i) Sleep(100);
+            search.Found = nullptr;
+        }
         if (search.Found != nullptr || GetTickCount() - start >= timeoutMs) return search.Found;
         Sleep(100);
     }

@@ -14,7 +14,8 @@ namespace testing_support {
 
 // The visible, enabled wizard window of process pid (of any process when pid
 // is 0; a window with a box open
-// over it is disabled and not returned), waited for up to timeoutMs.
+// over it is disabled and not returned), waited for up to timeoutMs. A
+// language dialog met on the way is closed with its default choice (OK).
 HWND WaitForWizard(DWORD pid, DWORD timeoutMs);
 
 // Takes one step in the wizard: checks an unchecked box while Next is

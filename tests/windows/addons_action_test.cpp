@@ -125,15 +125,13 @@ TEST(AddonsSample, StartsTheInstallerOfTheSetupPackage) {
         return std::make_unique<TInstallerResources>(std::make_unique<TSetupPackageReader>(path("SETUP.ipk")),
                                                      std::make_unique<TSetupPackageReader>(path("PRODUCT.ipk")));
     };
-    TInstallerResources::LanguageChooser = [](TInstallerResources&) { return std::wstring(L"English.lng"); };
     {
         TInstaller installer(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest.Path()) + L"\"");
-        installer.Resources().InitializeLanguages();
+        installer.Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
         installer.Options.WriteBool(L"Common", L"AddonsViewer", true);
         TInstallerActionAddonsInstall().Execute();
     }
     TInstaller::ResourcesFactory = saved;
-    TInstallerResources::LanguageChooser = nullptr;
 
     // The action does not wait for the installer.
     std::vector<std::string> lines;

@@ -141,10 +141,9 @@ TEST_F(CloseApplicationsTest, WindowsLeftFailTheRunNamingThem) {
     TInstaller::ResourcesFactory = [setup] {
         return std::make_unique<TInstallerResources>(test_packages::MakePackage(setup), test_packages::MakePackage({}));
     };
-    TInstallerResources::LanguageChooser = [](TInstallerResources&) { return std::wstring(L"English.lng"); };
     {
         TInstaller installer(L"/AUTO=C:\\Apps\\YAVO /SILENT");
-        installer.Resources().InitializeLanguages();
+        installer.Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
         TInstallerActionCloseApplications::Bounds = Recording(2);
         // The stand-in player with its converter; its main window refuses to close.
         testing_support::TestProcess player(kwz::ExpandFileName(testing_support::WinePath(YAVO_PLAYER_EXE)),
@@ -162,7 +161,6 @@ TEST_F(CloseApplicationsTest, WindowsLeftFailTheRunNamingThem) {
         EXPECT_EQ(left_, (std::vector<int>{1, 1}));  // the converter closed in the first pass
     }
     TInstaller::ResourcesFactory = savedFactory;
-    TInstallerResources::LanguageChooser = nullptr;
 }
 
 }  // namespace

@@ -55,7 +55,6 @@ protected:
         kwz::TReplacingFileStream::FailWriteAfter(-1);
         installer_.reset();
         TInstaller::ResourcesFactory = savedFactory_;
-        TInstallerResources::LanguageChooser = nullptr;
     }
 
     // Runs the extraction of the components into dest_ (a portable run, so
@@ -66,11 +65,10 @@ protected:
         TInstaller::ResourcesFactory = [setup, product] {
             return std::make_unique<TInstallerResources>(MakePackage(setup), MakePackage(product));
         };
-        TInstallerResources::LanguageChooser = [](TInstallerResources&) { return std::wstring(L"English.lng"); };
         installer_.reset();
         installer_ = std::make_unique<TInstaller>(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest_) +
                                                   L"\" /PORTABLE /SILENT");
-        installer_->Resources().InitializeLanguages();
+        installer_->Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
         try {
             TInstallerActionExtract().Execute();
         } catch (const kwz::Exception& e) {

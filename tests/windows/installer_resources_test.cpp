@@ -77,7 +77,6 @@ protected:
     void TearDown() override {
         installer_.reset();
         TInstaller::ResourcesFactory = savedFactory_;
-        TInstallerResources::LanguageChooser = nullptr;
     }
 
     // An installer whose resources come from the given packages.
@@ -89,7 +88,7 @@ protected:
                 TInstallerResources::MakeFolders(L"D:\\Desktop", L"P:\\Programs\\$NAME", L"S:\\Menu"));
         };
         const std::wstring chosen = language;
-        TInstallerResources::LanguageChooser = [chosen](TInstallerResources&) { return chosen; };
+        chooser_ = [chosen](TInstallerResources&) { return chosen; };
         installer_ = std::make_unique<TInstaller>(args);
         return installer_->Resources();
     }
@@ -107,13 +106,14 @@ protected:
 
     std::unique_ptr<TInstaller> installer_;
     std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
+    TInstallerResources::TLanguageChooser chooser_;  // the language dialog's part
 };
 
 }  // namespace
 
 TEST_F(ResourcesTest, TextsOfTheChosenLanguageOverEnglish) {
     TInstallerResources& r = Make(SetupFiles());
-    r.InitializeLanguages();
+    r.InitializeLanguages(chooser_);
     EXPECT_EQ(r.LanguageName(), L"Russian");
     EXPECT_EQ(r.LanguageFamily(), L"RU");
     EXPECT_EQ(r.GetText(L"Common", L"A1"), L"\u0420\u0435\u0437\u0435\u0440\u0432");  // both have it: Russian
@@ -128,7 +128,7 @@ TEST_F(ResourcesTest, TextsOfTheChosenLanguageOverEnglish) {
 
 TEST_F(ResourcesTest, EnglishWhenNothingElseIsChosenAndFamilyDefaultsToEN) {
     TInstallerResources& r = Make(SetupFiles(), {}, L"/AUTO=C:\\Apps\\YAVO", L"English.lng");
-    r.InitializeLanguages();
+    r.InitializeLanguages(chooser_);
     EXPECT_EQ(r.LanguageName(), L"English");
     EXPECT_EQ(r.LanguageFamily(), L"EN");
     EXPECT_EQ(r.GetText(L"Common", L"A1"), L"Backing up");
@@ -136,7 +136,7 @@ TEST_F(ResourcesTest, EnglishWhenNothingElseIsChosenAndFamilyDefaultsToEN) {
 
 TEST_F(ResourcesTest, VariablesAreReadAnewAtEveryLookup) {
     TInstallerResources& r = Make(SetupFiles());
-    r.InitializeLanguages();
+    r.InitializeLanguages(chooser_);
     EXPECT_EQ(r.GetText(L"Common", L"Dest"), L"[C:\\Apps\\YAVO\\]");
     installer_->SetDestPath(L"E:\\Other");
     EXPECT_EQ(r.GetText(L"Common", L"Dest"), L"[E:\\Other\\]");
@@ -151,7 +151,7 @@ TEST_F(ResourcesTest, DestIsEmptyBeforeTheDestinationIsSet) {
     // An uninstaller's data package leaves DestPath empty until "PATH" is applied.
     TInstallerResources& r = Make(SetupFiles(), {{L"Uninstall.ini", "[Common]\r\n"}}, L"");
     ASSERT_EQ(installer_->Mode(), TInstallerMode::Uninstall);
-    r.InitializeLanguages();
+    r.InitializeLanguages(chooser_);
     EXPECT_EQ(r.GetText(L"Common", L"Dest"), L"[]");
     EXPECT_EQ(r.ExpandPath(L"$DESTx.txt"), L"x.txt");
 }
@@ -159,7 +159,7 @@ TEST_F(ResourcesTest, DestIsEmptyBeforeTheDestinationIsSet) {
 TEST_F(ResourcesTest, WithoutProductNameEveryLookupFails) {
     TInstallerResources& r =
         Make(SetupFiles(Script("<S name=\"HomePage\" value=\"x\"/>")), {{L"Uninstall.ini", ""}}, L"");
-    r.InitializeLanguages();
+    r.InitializeLanguages(chooser_);
     for (const auto& lookup : std::vector<std::function<void()>>{
              [&] { r.GetText(L"Common", L"Plain"); }, [&] { r.GetText(L"Common", L"Missing"); },
              [&] { r.ExpandPath(L"C:\\plain"); }, [&] { r.ExpandPath(L""); }}) {
@@ -219,7 +219,7 @@ TEST_F(ResourcesTest, MissingOrBrokenScriptAndMissingEnglish) {
     TEntries noEnglish = SetupFiles();
     noEnglish.erase(noEnglish.begin() + 1);
     TInstallerResources& r = Make(noEnglish);
-    EXPECT_EQ(ErrorOf([&] { r.InitializeLanguages(); }), L"Cannot locate \"English.lng\" file in setup archive");
+    EXPECT_EQ(ErrorOf([&] { r.InitializeLanguages(chooser_); }), L"Cannot locate \"English.lng\" file in setup archive");
 }
 
 TEST_F(ResourcesTest, ScriptAndSettingsFromTheProductPackageFirst) {
@@ -247,7 +247,7 @@ TEST_F(ResourcesTest, LicenceOfTheLanguageFamilyElseEnglish) {
     } cases[] = {{L"Russian.lng", "russian licence"}, {L"German.lng", "english licence"}, {L"English.lng", "english licence"}};
     for (const auto& c : cases) {
         TInstallerResources& r = Make(SetupFiles(), {}, L"/AUTO=C:\\Apps\\YAVO", c.language);
-        r.InitializeLanguages();
+        r.InitializeLanguages(chooser_);
         auto licence = r.LicenseStream();
         ASSERT_NE(licence, nullptr);
         EXPECT_EQ(Bytes(*licence), c.expected) << kwz::WideToUtf8(c.language);
@@ -255,7 +255,7 @@ TEST_F(ResourcesTest, LicenceOfTheLanguageFamilyElseEnglish) {
     }
     // A script without licences gives none.
     TInstallerResources& r = Make(SetupFiles("<setup><product><Settings>" + kSettings + "</Settings></product></setup>"));
-    r.InitializeLanguages();
+    r.InitializeLanguages(chooser_);
     EXPECT_EQ(r.LicenseStream(), nullptr);
 }
 
@@ -329,9 +329,8 @@ TEST_F(ResourcesTest, PreselectsTheUserInterfaceLanguage) {
                       {L"English.lng", Utf8File(kEnglish)},
                       {L"Russian.lng", Utf8File(kRussian)}};
     TInstallerResources& r = Make(setup);
-    TInstallerResources::LanguageChooser = nullptr;  // no dialog: the preselection is the choice
     EXPECT_EQ(r.PreselectedLanguageFile(), file);
-    r.InitializeLanguages();
+    r.InitializeLanguages();  // no chooser: the preselection is the choice
     EXPECT_EQ(r.LanguageName() + L".lng", file);
 }
 
@@ -339,7 +338,7 @@ TEST_F(ResourcesTest, PreselectsTheUserInterfaceLanguage) {
 // cannot tell it, its error is raised, and texts without "$TEMP" still work.
 TEST_F(ResourcesTest, TempIsTheSystemsTemporaryFolderOrItsError) {
     TInstallerResources& r = Make(SetupFiles());
-    r.InitializeLanguages();
+    r.InitializeLanguages(chooser_);
     struct RestoreTmp {
         std::wstring saved = GetEnv(L"TMP");
         ~RestoreTmp() { SetEnvironmentVariableW(L"TMP", saved.empty() ? nullptr : saved.c_str()); }

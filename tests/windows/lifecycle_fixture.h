@@ -46,7 +46,6 @@ protected:
     void TearDown() override {
         installer_.reset();
         TInstaller::ResourcesFactory = savedFactory_;
-        TInstallerResources::LanguageChooser = nullptr;
     }
 
     // An automatic run into dest_ with more switches; the flags follow the
@@ -59,10 +58,9 @@ protected:
         TInstaller::ResourcesFactory = [setup, product] {
             return std::make_unique<TInstallerResources>(MakePackage(setup), MakePackage(product));
         };
-        TInstallerResources::LanguageChooser = [](TInstallerResources&) { return std::wstring(L"English.lng"); };
         installer_.reset();
         installer_ = std::make_unique<TInstaller>(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest_) + L"\" " + more);
-        installer_->Resources().InitializeLanguages();
+        installer_->Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
         return *installer_;
     }
 

@@ -181,9 +181,9 @@ TEST_F(ProductInfoYAVOTest, RunningPlayerInAFolderUsersCanChange) {
     EXPECT_EQ(checks, 0);
 }
 
-// Resources of the sample's packages with a chosen language; the product
-// package is the uninstaller's data package when uninstalling.
-std::unique_ptr<TInstallerResources> SampleResources(const std::wstring& language, bool uninstaller) {
+// Resources of the sample's packages; the product package is the
+// uninstaller's data package when uninstalling.
+std::unique_ptr<TInstallerResources> SampleResources(bool uninstaller) {
     auto path = [](const char* file) { return testing_support::WinePath(std::string(YAVO_BUILD_DIR) + "/sample/" + file); };
     auto setup = std::make_unique<TSetupPackageReader>(path("SETUP.ipk"));
     std::unique_ptr<TSetupPackageReader> product;
@@ -198,7 +198,6 @@ std::unique_ptr<TInstallerResources> SampleResources(const std::wstring& languag
     } else {
         product = std::make_unique<TSetupPackageReader>(path("PRODUCT.ipk"));
     }
-    TInstallerResources::LanguageChooser = [language](TInstallerResources&) { return language; };
     auto resources = std::make_unique<TInstallerResources>(std::move(setup), std::move(product));
     return resources;
 }
@@ -243,9 +242,10 @@ TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
     };
     for (const auto& c : cases) {
         ProductWindowsVersion = [&c] { return c.version; };
-        TInstaller::ResourcesFactory = [&c] { return SampleResources(c.language, c.uninstaller); };
+        TInstaller::ResourcesFactory = [&c] { return SampleResources(c.uninstaller); };
         TInstaller installer(c.args);
-        installer.Resources().InitializeLanguages();
+        const std::wstring language = c.language;
+        installer.Resources().InitializeLanguages([language](TInstallerResources&) { return language; });
         std::vector<std::string> names;
         installer.ProductInfo().PopulateActions(
             [&](const TInstallerActionClass& cls) { names.push_back(kwz::WideToUtf8(cls.ClassName)); });
@@ -256,7 +256,6 @@ TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
         EXPECT_EQ(pages, 0) << c.what;
     }
     ProductWindowsVersion = kwz::GetWindowsVersion;
-    TInstallerResources::LanguageChooser = nullptr;
 }
 
 }  // namespace

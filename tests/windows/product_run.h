@@ -54,19 +54,17 @@ public:
             return std::make_unique<TInstallerResources>(test_packages::MakePackage(setup),
                                                          test_packages::MakePackage({}), folders);
         };
-        TInstallerResources::LanguageChooser = [](TInstallerResources&) { return std::wstring(L"English.lng"); };
         const bool automatic = (s.Flags & FlagBit(ifAuto)) != 0;
         installer_ = std::make_unique<TInstaller>(
             automatic ? L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(s.Dest) + L"\"" : std::wstring());
         installer_->SetDestPath(s.Dest);
-        installer_->Resources().InitializeLanguages();
+        installer_->Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
         installer_->SetFlags(s.Flags);
     }
     ~TProductRun() {
         installer_.reset();
         ProductWindowsVersion = kwz::GetWindowsVersion;
         TInstaller::ResourcesFactory = savedFactory_;
-        TInstallerResources::LanguageChooser = nullptr;
     }
     TProductRun(const TProductRun&) = delete;
     TProductRun& operator=(const TProductRun&) = delete;

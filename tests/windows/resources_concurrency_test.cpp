@@ -137,11 +137,9 @@ protected:
         TInstaller::ResourcesFactory = [setup = PackageOf(setup_), product = PackageOf(product_)] {
             return std::make_unique<TInstallerResources>(setup(), product());
         };
-        TInstallerResources::LanguageChooser = [](TInstallerResources&) { return std::wstring(L"English.lng"); };
     }
     void TearDown() override {
         TInstaller::ResourcesFactory = savedFactory_;
-        TInstallerResources::LanguageChooser = nullptr;
     }
 
     TEntries setup_, product_;
@@ -153,7 +151,7 @@ TEST_F(ResourcesConcurrencyTest, WizardReadsWhileTheWorkerExtracts) {
         SCOPED_TRACE("run " + std::to_string(run));
         TScratchFolder dest;
         TInstaller installer(L"/AUTO=\"" + dest.Path() + L"\"");
-        installer.Resources().InitializeLanguages();
+        installer.Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
         const Reads alone = ReadAsTheWizard(installer.Resources());
         ASSERT_EQ(alone.files[0], FileContent(3));
         ASSERT_EQ(alone.texts[0], L"YAVO 5.10");

@@ -56,7 +56,6 @@ protected:
     void TearDown() override {
         installer_.reset();
         TInstaller::ResourcesFactory = savedFactory_;
-        TInstallerResources::LanguageChooser = nullptr;
     }
 
     // An uninstaller of dest_ whose data package records the given files.
@@ -67,10 +66,9 @@ protected:
         TInstaller::ResourcesFactory = [setup, product] {
             return std::make_unique<TInstallerResources>(MakePackage(setup), MakePackage(product));
         };
-        TInstallerResources::LanguageChooser = [](TInstallerResources&) { return std::wstring(L"English.lng"); };
         installer_.reset();
         installer_ = std::make_unique<TInstaller>(args);
-        installer_->Resources().InitializeLanguages();
+        installer_->Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
         installer_->SetDestPath(dest_);
         return *installer_;
     }

@@ -1,0 +1,199 @@
+#include "ui/setup_page.h"
+
+#include "core/destination.h"
+#include "core/installer.h"
+#include "core/installer_errors.h"
+#include "core/installer_resources.h"
+#include "lib/path_parts.h"
+#include "lib/strings.h"
+#include "lib/win/file_utils.h"
+#include "product/product_info_yavo.h"
+
+std::function<std::optional<std::wstring>(const kwz::TKWZFolderBrowserParams&)> TInstallerPageSetup::BrowseForFolder =
+    kwz::BrowseForFolder;
+
+namespace {
+
+TInstaller& Installer() { return *CurrentInstaller; }
+
+}  // namespace
+
+void TInstallerPageSetup::CreateControls() {
+    CreateHeaderLabel(Bounds(40, 30, 540, 20), L"LB1");
+    PathEdit = &CreateControl<kwz::TKWZEdit>(Bounds(60, 70, 540, 21), L"PathEdit");
+    PathEdit->OnChange = [this] {
+        updatingFromEdit_ = true;
+        EditChanged();
+    };
+    PathEdit->AddButton(L"", 100, [this] { Browse(); });
+    CB1 = &CreateCheckBox(Bounds(60, 100, 540, 17), L"CB1", [this] { OptionsChanged(); });
+    CB4 = &CreateCheckBox(Bounds(60, 120, 540, 17), L"CB4", [this] { OptionsChanged(); });
+    CreateHeaderLabel(Bounds(40, 150, 540, 20), L"LB2");
+    CB3 = &CreateRadioBox(Bounds(60, 190, 540, 16), L"CB3", [this] { ModeChanged(); });
+    CreateLabel(Bounds(79, 212, 500, 48), L"CB3Hint", true).SetEnabled(false);
+    CB2 = &CreateRadioBox(Bounds(60, 248, 540, 16), L"CB2", [this] { ModeChanged(); });
+}
+
+void TInstallerPageSetup::Localize() {
+    TInstallerPage::Localize();
+    PathEdit->Button(0).SetCaption(GetText(L"Browse"));
+}
+
+bool TInstallerPageSetup::CanGoNext() { return !PathEdit->EditText().empty() && problem_.empty(); }
+
+void TInstallerPageSetup::Prepare() { UpdatePage(); }
+
+void TInstallerPageSetup::Shown() { PathEdit->SetFocus(); }
+
+std::wstring TInstallerPageSetup::Validate(const std::wstring& text) const {
+    if (text.empty()) return std::wstring();
+    try {
+        return FolderCreationProblem(CheckedDestination(text));
+    } catch (const EInstallerDestinationError& e) {
+        return e.Message();
+    }
+}
+
+void TInstallerPageSetup::UpdatePage() {
+    TInstaller& installer = Installer();
+    TInstallerProductInfo& product = installer.ProductInfo();
+    RequestNavigationUpdate();
+    if (!updatingFromEdit_) {
+        PathEdit->SetEditText(installer.DestPath());
+        problem_.clear();
+    }
+    const bool update = installer.HasFlag(ifUpdate);
+    CB1->SetChecked(update);
+    CB1->SetVisible(product.CanUpdate());
+    CB4->SetChecked(!installer.HasFlag(ifNoBackup));
+    CB4->SetVisible(update);
+
+    // An update keeps the mode of the installation it updates.
+    const bool portable =
+        (update ? product.IsPortable() : installer.HasFlag(ifPortable)) && !installer.IsDestInProgramFiles();
+    CB3->SetChecked(portable);
+    CB2->SetChecked(!portable);
+    CB3->SetEnabled(!update);
+    CB2->SetEnabled(!update);
+
+    warnings_.clear();
+    if (!problem_.empty()) {
+        // The warnings describe the last folder that was accepted, not the
+        // one the edit holds: only the reason for refusing it is shown.
+        AddWarning(problem_);
+    } else {
+        if (update) AddWarning(GetText(L"W1"));
+        if (AnotherCopyInstalled()) AddWarning(GetText(L"W3"));
+    }
+    Realign();
+}
+
+bool TInstallerPageSetup::AnotherCopyInstalled() const {
+    TInstaller& installer = Installer();
+    if (installer.HasFlag(ifUpdate)) return false;
+    if (installer.ProductInfo().GetInstalledVersion() > 0) return true;
+    if (installer.HasFlag(ifPortable)) return false;
+    std::wstring path;
+    return TProductInfoYAVO::FindInstalledPath(path);
+}
+
+void TInstallerPageSetup::AddWarning(const std::wstring& text) {
+    auto label = std::make_unique<kwz::TKWZValidationLabel>(this);
+    kwz::TKWZFontSpec font = label->Font();
+    font.Bold = true;
+    label->SetFont(font);
+    label->SetCaption(text);
+    // The page's area for aligned controls: 40 from the sides, 20 from the
+    // bottom.
+    label->SetAlign(kwz::TKWZAlign::Bottom, kwz::TKWZMargins{40, 4, 40, 20});
+    warnings_.push_back(std::move(label));
+}
+
+std::vector<std::wstring> TInstallerPageSetup::Warnings() const {
+    std::vector<std::wstring> texts;
+    for (const auto& label : warnings_) texts.push_back(label->Caption());
+    return texts;
+}
+
+void TInstallerPageSetup::EditChanged() {
+    if (updatingFromEdit_) {
+        const std::wstring text = PathEdit->EditText();
+        problem_ = Validate(text);
+        if (problem_.empty() && !text.empty())
+            SetDestination(text);
+        else
+            UpdatePage();
+        updatingFromEdit_ = false;
+    }
+}
+
+void TInstallerPageSetup::SetDestination(const std::wstring& path) {
+    if (path != Installer().DestPath()) {
+        try {
+            Installer().SetDestPath(path);
+        } catch (const EInstallerDestinationError& e) {
+            Refuse(path, e.Message());
+            return;
+        }
+    }
+    UpdatePage();
+}
+
+void TInstallerPageSetup::Refuse(const std::wstring& path, const std::wstring& reason) {
+    // The edit shows the refused folder beside the reason, as if typed.
+    const bool fromEdit = updatingFromEdit_;
+    updatingFromEdit_ = true;
+    PathEdit->SetEditText(path);
+    problem_ = reason;
+    UpdatePage();
+    updatingFromEdit_ = fromEdit;
+}
+
+void TInstallerPageSetup::Browse() {
+    kwz::TKWZFolderBrowserParams params;
+    params.Owner = GetAncestor(Handle(), GA_ROOT);  // the wizard's window
+    params.InitialFolder = Installer().DestPath();
+    params.Prompt = Resources().GetText(L"Common", L"lBrowse");
+    params.NewFolder = Resources().GetText(L"Common", L"lNewFolder");
+    params.Ok = Resources().GetText(L"Common", L"lOk");
+    params.Cancel = Resources().GetText(L"Common", L"lCancel");
+    const std::optional<std::wstring> chosen = BrowseForFolder(params);
+    if (!chosen) return;
+    const std::wstring folder = kwz::IncludeTrailingBackslash(*chosen);
+    const std::wstring name = Installer().ProductInfo().GetName();
+    // A folder named like the product is the destination itself; any other
+    // gets the product's folder inside it.
+    if (kwz::SameText(kwz::ExtractFileName(kwz::ExcludeTrailingBackslash(folder)), name))
+        SetDestination(folder);
+    else
+        SetDestination(folder + name);
+}
+
+void TInstallerPageSetup::OptionsChanged() {
+    TInstaller& installer = Installer();
+    installer.SetFlag(ifNoBackup, !CB4->Checked());
+    installer.SetFlag(ifUpdate, CB1->Checked());
+    UpdatePage();
+}
+
+void TInstallerPageSetup::ModeChanged() {
+    TInstaller& installer = Installer();
+    TInstallerProductInfo& product = installer.ProductInfo();
+    const bool portable = CB3->Checked();
+    std::wstring moveTo;
+    if (portable && installer.IsDestInProgramFiles())
+        moveTo = product.GetDefaultPortablePath();
+    else if (!portable && kwz::SameText(installer.DestPath(), product.GetDefaultPortablePath()))
+        moveTo = product.GetDefaultPath();
+    if (!moveTo.empty()) {
+        try {
+            installer.SetDestPath(moveTo);
+        } catch (const EInstallerDestinationError& e) {
+            installer.SetFlag(ifPortable, portable);
+            Refuse(moveTo, e.Message());
+            return;
+        }
+    }
+    installer.SetFlag(ifPortable, portable);
+    UpdatePage();
+}

@@ -1,0 +1,61 @@
+// The destination page: the folder to install into (typed, or chosen in the
+// folder browser), whether to update the copy found there and back it up
+// first, normal or portable mode, and warnings about what is already
+// installed. A folder that cannot be the destination is refused here, with
+// the reason under the choices and Next disabled, before the run starts.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/ui/edit.h"
+#include "lib/ui/folder_browser.h"
+#include "lib/ui/validation_label.h"
+#include "ui/installer_page.h"
+
+class TInstallerPageSetup : public TInstallerPage {
+public:
+    bool CanGoNext() override;
+    void Prepare() override;
+    // The destination edit takes the focus: the page starts there.
+    void Shown() override;
+
+    // The folder browser; tests answer in its place.
+    static std::function<std::optional<std::wstring>(const kwz::TKWZFolderBrowserParams&)> BrowseForFolder;
+
+    kwz::TKWZEdit* PathEdit = nullptr;
+    kwz::TKWZCheckBox* CB4 = nullptr;  // back up before updating
+    kwz::TKWZCheckBox* CB1 = nullptr;  // update the installed copy
+    kwz::TKWZRadioBox* CB2 = nullptr;  // normal mode
+    kwz::TKWZRadioBox* CB3 = nullptr;  // portable mode
+    // The texts of the warnings on show, top to bottom.
+    std::vector<std::wstring> Warnings() const;
+
+    // Runs the browse button's action (the button, Space on it, tests).
+    void Browse();
+
+protected:
+    void CreateControls() override;
+    void Localize() override;
+
+private:
+    void UpdatePage();
+    void EditChanged();
+    void SetDestination(const std::wstring& path);
+    // Shows a folder that cannot be the destination and why.
+    void Refuse(const std::wstring& path, const std::wstring& reason);
+    void OptionsChanged();
+    void ModeChanged();
+    bool AnotherCopyInstalled() const;
+    void AddWarning(const std::wstring& text);
+    // Checks the folder the edit holds; the reason it cannot be the
+    // destination, or empty.
+    std::wstring Validate(const std::wstring& text) const;
+
+    bool updatingFromEdit_ = false;
+    std::wstring problem_;  // why the edit's folder is refused
+    std::vector<std::unique_ptr<kwz::TKWZValidationLabel>> warnings_;
+};

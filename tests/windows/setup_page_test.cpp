@@ -1,0 +1,224 @@
+// The destination page in-process: typing, the folder browser's naming rule,
+// the mode switch that moves the destination, the update state with its
+// warnings, and folders that are refused on the page with Next disabled.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../native/package_fixture.h"
+#include "core/installer.h"
+#include "core/installer_resources.h"
+#include "core/page_classes.h"
+#include "lib/win/file_utils.h"
+#include "product/product_info_yavo.h"
+#include "scratch_folder.h"
+#include "ui/page_list.h"
+#include "ui/setup_page.h"
+
+namespace {
+
+const std::wstring kEnglish =
+    L"[File]\r\nName=English\r\nLangId=1033\r\n\r\n"
+    L"[Common]\r\nlBrowse=Choose a folder:\r\nlNewFolder=&New\r\nlCancel=Cancel\r\nlOk=OK\r\n\r\n"
+    L"[PageSetup]\r\nBrowse=Browse...\r\nCB1=Update\r\nCB2=Normal\r\nCB3=Portable\r\nCB4=Back up\r\n"
+    L"W1=Will update\r\nW3=Another copy\r\n";
+
+const std::string kScript =
+    "<?xml version=\"1.0\"?><setup><product><Settings><S name=\"ProductName\" value=\"YAVO\"/>"
+    "<S name=\"ProductVersion\" value=\"5.10\"/><S name=\"ProductVersionId\" value=\"5109\"/></Settings>"
+    "<Components/></product></setup>";
+
+class SetupPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO");
+        savedFactory_ = TInstaller::ResourcesFactory;
+        savedBrowse_ = TInstallerPageSetup::BrowseForFolder;
+        savedPlayer_ = TProductInfoYAVO::RunningPlayerFolder;
+        TProductInfoYAVO::RunningPlayerFolder = nullptr;
+        dest_ = scratch_.Path() + L"Dest\\";
+        CreateDirectoryW(dest_.c_str(), nullptr);
+    }
+    void TearDown() override {
+        pages_.reset();
+        installer_.reset();
+        TInstaller::ResourcesFactory = savedFactory_;
+        TInstallerPageSetup::BrowseForFolder = savedBrowse_;
+        TProductInfoYAVO::RunningPlayerFolder = savedPlayer_;
+    }
+
+    // The page over an installer whose destination is dest_ (or the folder
+    // given), shown as the wizard shows it.
+    TInstallerPageSetup& Show(const std::wstring& more = L"", std::wstring dest = L"") {
+        if (dest.empty()) dest = dest_;
+        const test_packages::TEntries setup = {{L"Install.xml", kScript},
+                                               {L"English.lng", test_packages::Utf8File(kEnglish)}};
+        TInstaller::ResourcesFactory = [setup] {
+            return std::make_unique<TInstallerResources>(test_packages::MakePackage(setup),
+                                                         test_packages::MakePackage({}));
+        };
+        installer_ = std::make_unique<TInstaller>(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest) + L"\" " + more);
+        installer_->Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
+        pages_ = std::make_unique<TInstallerPageList>();
+        auto& page = static_cast<TInstallerPageSetup&>(
+            pages_->AddPage(ClassOf<TInstallerCustomPage, TInstallerPageSetup>(L"TInstallerPageSetup")));
+        page.Prepare();
+        return page;
+    }
+
+    // Replaces the edit's text as the user's typing does.
+    static void Type(TInstallerPageSetup& page, const std::wstring& text) {
+        HWND edit = page.PathEdit->EditHandle();
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+
+    void Installed(int version, bool portable) {
+        scratch_.File(L"Dest\\YAVO.ini", "[System]\r\nVersion=" + std::to_string(version) +
+                                             "\r\nUserMode=" + (portable ? "0" : "1") + "\r\n");
+    }
+
+    TInstaller& Installer() { return *installer_; }
+
+    TScratchFolder scratch_;
+    std::wstring dest_;
+    std::unique_ptr<TInstaller> installer_;
+    std::unique_ptr<TInstallerPageList> pages_;
+    std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
+    std::function<std::optional<std::wstring>(const kwz::TKWZFolderBrowserParams&)> savedBrowse_;
+    std::function<bool(std::wstring&)> savedPlayer_;
+};
+
+}  // namespace
+
+TEST_F(SetupPageTest, AnUpdatableCopyShowsTheUpdateStateAndUncheckingUpdateLeavesIt) {
+    Installed(5000, true);
+    auto& page = Show(L"/NOBACKUP");
+    EXPECT_EQ(page.PathEdit->EditText(), dest_);
+    EXPECT_TRUE(page.CB1->Visible() && page.CB1->Checked());
+    EXPECT_TRUE(page.CB4->Visible());
+    EXPECT_FALSE(page.CB4->Checked());  // NOBACKUP was given
+    // The mode is the installation's, and cannot be changed.
+    EXPECT_TRUE(page.CB3->Checked());
+    EXPECT_FALSE(page.CB2->Checked());
+    EXPECT_FALSE(page.CB3->Enabled() || page.CB2->Enabled());
+    EXPECT_EQ(page.Warnings(), std::vector<std::wstring>{L"Will update"});
+
+    page.CB4->Click();
+    EXPECT_FALSE(Installer().HasFlag(ifNoBackup));
+    page.CB1->Click();
+    EXPECT_FALSE(Installer().HasFlag(ifUpdate));
+    EXPECT_TRUE(page.CB1->Visible());
+    EXPECT_FALSE(page.CB4->Visible());
+    EXPECT_TRUE(page.CB3->Enabled() && page.CB2->Enabled());
+    // The copy there has a version: another copy is installed.
+    EXPECT_EQ(page.Warnings(), std::vector<std::wstring>{L"Another copy"});
+    EXPECT_TRUE(page.CanGoNext());
+}
+
+TEST_F(SetupPageTest, TypingMovesTheDestinationAtEveryKeystrokeAndNeverRewritesTheEdit) {
+    Installed(5000, false);
+    auto& page = Show();
+    ASSERT_TRUE(Installer().HasFlag(ifUpdate));
+    const std::wstring other = scratch_.Path() + L"Other";
+    for (const std::wstring& typed : {other.substr(0, other.size() - 1), other}) {
+        Type(page, typed);
+        EXPECT_EQ(page.PathEdit->EditText(), typed);
+        EXPECT_EQ(Installer().DestPath(), typed + L"\\");
+    }
+    EXPECT_FALSE(Installer().HasFlag(ifUpdate));
+    EXPECT_FALSE(page.CB1->Visible());
+    EXPECT_TRUE(page.CB2->Enabled());
+    Type(page, dest_);
+    EXPECT_TRUE(Installer().HasFlag(ifUpdate));
+    EXPECT_TRUE(page.CB1->Checked());
+
+    Type(page, L"");
+    EXPECT_FALSE(page.CanGoNext());
+    EXPECT_EQ(Installer().DestPath(), dest_);
+}
+
+TEST_F(SetupPageTest, AFolderThatCannotBeTheDestinationIsRefusedOnThePage) {
+    auto& page = Show();
+    const std::wstring file = scratch_.File(L"afile");
+    const struct {
+        std::wstring Typed;
+        std::wstring Reason;
+    } cases[] = {
+        {L"C:\\", L"root of a drive"},
+        {L"C:\\windows", L"special folder"},
+        {dest_ + L"a|b", L"character"},
+        {dest_ + std::wstring(240, L'x'), L"longer than"},
+        {L"Q:\\Apps\\YAVO", L"cannot be reached"},
+        {file + L"\\YAVO", L"is a file"},
+    };
+    for (const auto& c : cases) {
+        Type(page, c.Typed);
+        ASSERT_EQ(page.Warnings().size(), 1u) << testing::PrintToString(c.Typed);
+        EXPECT_NE(page.Warnings()[0].find(c.Reason), std::wstring::npos) << testing::PrintToString(page.Warnings()[0]);
+        EXPECT_FALSE(page.CanGoNext()) << testing::PrintToString(c.Typed);
+        EXPECT_EQ(page.PathEdit->EditText(), c.Typed);
+        EXPECT_EQ(Installer().DestPath(), dest_);
+    }
+    Type(page, dest_ + L"Sub");
+    EXPECT_TRUE(page.CanGoNext());
+    EXPECT_TRUE(page.Warnings().empty());
+    EXPECT_EQ(Installer().DestPath(), dest_ + L"Sub\\");
+}
+
+TEST_F(SetupPageTest, BrowsingTakesAFolderNamedLikeTheProductElseAddsTheProductsFolder) {
+    auto& page = Show();
+    kwz::TKWZFolderBrowserParams asked;
+    std::optional<std::wstring> answer;
+    TInstallerPageSetup::BrowseForFolder = [&](const kwz::TKWZFolderBrowserParams& params) {
+        asked = params;
+        return answer;
+    };
+    const struct {
+        std::optional<std::wstring> Chosen;
+        std::wstring Dest;
+    } cases[] = {
+        {scratch_.Path() + L"Apps", scratch_.Path() + L"Apps\\YAVO\\"},
+        {scratch_.Path() + L"yavo", scratch_.Path() + L"yavo\\"},
+        {scratch_.Path() + L"yavo\\", scratch_.Path() + L"yavo\\"},
+        {std::nullopt, scratch_.Path() + L"yavo\\"},  // cancelled: nothing changes
+    };
+    for (const auto& c : cases) {
+        const std::wstring before = Installer().DestPath();
+        answer = c.Chosen;
+        page.Browse();
+        EXPECT_EQ(asked.InitialFolder, before);
+        EXPECT_EQ(Installer().DestPath(), c.Dest);
+        EXPECT_EQ(page.PathEdit->EditText(), c.Dest);
+    }
+    EXPECT_EQ(asked.Owner, GetAncestor(page.Handle(), GA_ROOT));
+    EXPECT_EQ(asked.Prompt, L"Choose a folder:");
+    EXPECT_EQ(asked.NewFolder + asked.Ok + asked.Cancel, L"&NewOKCancel");
+}
+
+TEST_F(SetupPageTest, PortableModeLeavesProgramFilesAndNormalModeReturnsFromTheDefaultPortableFolder) {
+    auto& page = Show(L"", L"");
+    const std::wstring programFiles = Installer().Resources().ProgramFilesFolder() + L"YAVO Test\\";
+    Type(page, programFiles);
+    ASSERT_TRUE(Installer().IsDestInProgramFiles());
+    TInstallerProductInfo& product = Installer().ProductInfo();
+    page.CB3->Click();
+    EXPECT_EQ(Installer().DestPath(), product.GetDefaultPortablePath());
+    EXPECT_EQ(page.PathEdit->EditText(), product.GetDefaultPortablePath());
+    EXPECT_TRUE(Installer().HasFlag(ifPortable));
+    EXPECT_TRUE(page.CB3->Checked());
+    page.CB2->Click();
+    EXPECT_EQ(Installer().DestPath(), product.GetDefaultPath());
+    EXPECT_FALSE(Installer().HasFlag(ifPortable));
+
+    // Elsewhere the destination stays whatever the mode.
+    Type(page, dest_);
+    page.CB3->Click();
+    EXPECT_EQ(Installer().DestPath(), dest_);
+    EXPECT_TRUE(Installer().HasFlag(ifPortable));
+    page.CB2->Click();
+    EXPECT_EQ(Installer().DestPath(), dest_);
+    EXPECT_FALSE(Installer().HasFlag(ifPortable));
+}
