@@ -24,7 +24,7 @@ TEST(FormattedText, ParsesMarkupAndKeepsEverythingElse) {
         {L"<a href=\"https://e.example/\">site</a>.", {{L"site", false, false, L"https://e.example/"}, {L"."}}},
         {L"<a  HREF = 'mailto:x@e.example' >mail", {{L"mail", false, false, L"mailto:x@e.example"}}},
         // Unknown tags, stray marks and unfinished tags are text.
-        {L"1 < 2 & <u>u</u> <a>x</a> <b", {{L"1 < 2 & <u>u</u> <a>x "}, {L"<b"}}},
+        {L"1 < 2 & <u>u</u> <a>x</a> <b", {{L"1 < 2 & <u>u</u> <a>x <b"}}},
         {L"&lt;b&gt; &amp;amp; &quot;&nbsp;", {{L"<b> &amp; \"&nbsp;"}}},
         // Only web and mail addresses link: the shell would start a program.
         {L"<a href=\"C:\\Windows\\notepad.exe\">run</a> <a href=\"file:///c:/x\">f</a>", {{L"run f"}}},
