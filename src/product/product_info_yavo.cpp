@@ -132,13 +132,21 @@ void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& c
 }
 
 void TProductInfoYAVO::PopulatePages(const TClassCallback<TInstallerCustomPage>& callback) {
-    // The standard pages before the work; this product's own pages come with
-    // a later version.
-    static const wchar_t* const names[] = {L"TInstallerPageWelcome", L"TInstallerPageLicense", L"TInstallerPageSetup",
-                                           L"TInstallerPageReadyToInstall"};
-    if (CurrentInstaller->Mode() != TInstallerMode::Install) return;
-    for (const wchar_t* name : names)
+    // The wizard registers the page classes by name; a name it has not
+    // registered is left out.
+    auto add = [&](const wchar_t* name) {
         if (const TInstallerPageClass pageClass = FindPageClass(name)) callback(pageClass);
+    };
+    if (CurrentInstaller->Mode() != TInstallerMode::Install) {
+        add(L"TInstallerPageUninstallParams");
+        return;
+    }
+    add(L"TInstallerPageWelcome");
+    add(L"TInstallerPageLicense");
+    add(L"TInstallerPageSetup");
+    if (AddonsAvailable()) add(L"TInstallerPageAddons");
+    add(L"TInstallerPageIntegration");
+    add(L"TInstallerPageReadyToInstall");
 }
 
 bool AddonsAvailable() {

@@ -8,6 +8,7 @@
 #include "ui/finish_page.h"
 #include "ui/install_page.h"
 #include "ui/installer_page.h"
+#include "ui/product_pages/product_pages.h"
 #include "ui/wizard_palette.h"
 
 namespace {
@@ -43,6 +44,7 @@ void DrawHeaderText(HDC dc, const std::wstring& text, const RECT& area, int poin
 TInstallerForm::TInstallerForm()
     : kwz::TKWZForm(kwz::TKWZFormParams{L"", WizardClientWidth, WizardClientHeight, nullptr, true}) {
     RegisterStandardPages();
+    RegisterProductPages();
     lbVerInfo_ = std::make_unique<kwz::TKWZLabel>(this);
     SetBounds(*lbVerInfo_, VersionLabelBounds);
     lbVerInfo_->SetVerticalAlignment(kwz::TKWZVerticalAlign::Center);

@@ -8,12 +8,15 @@
 #include "core/extract_action.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
+#include "core/page_classes.h"
 #include "core/package/package_builder.h"
 #include "core/package/package_reader.h"
 #include "core/package/setup_package.h"
 #include "lib/strings.h"
 #include "product/windows_version.h"
 #include "scratch_folder.h"
+#include "ui/installer_page.h"
+#include "ui/product_pages/product_pages.h"
 #include "wine_path.h"
 
 namespace {
@@ -202,7 +205,9 @@ std::unique_ptr<TInstallerResources> SampleResources(bool uninstaller) {
     return resources;
 }
 
-TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
+TEST_F(ProductInfoYAVOTest, ActionsAndPagesOfARunAndAddons) {
+    RegisterStandardPages();
+    RegisterProductPages();
     TScratchFolder folder;
     folder.File(L"Updatable\\YAVO.ini", "[System]\r\nVersion=5000\r\n");
     folder.File(L"Version3\\YAVO3.ini", "[System]\r\nVersion=3900\r\n");
@@ -220,25 +225,34 @@ TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
         kwz::TWindowsVersion version;
         std::vector<std::string> actions;
         bool addons;
+        std::vector<std::string> pages;
     };
+    const std::string welcome = "TInstallerPageWelcome", license = "TInstallerPageLicense",
+                      setup = "TInstallerPageSetup", addonsPage = "TInstallerPageAddons",
+                      integration = "TInstallerPageIntegration", ready = "TInstallerPageReadyToInstall";
+    const std::vector<std::string> install = {welcome, license, setup, integration, ready},
+                                   installRussian = {welcome, license, setup, addonsPage, integration, ready};
     const std::vector<Case> cases = {
         {"interactive, English", L"", L"English.lng", false, win10,
-         {close, prepare, extract, config, integrate, shortcuts, shellCache}, false},
+         {close, prepare, extract, config, integrate, shortcuts, shellCache}, false, install},
         {"interactive, Russian", L"", L"Russian.lng", false, win10,
-         {close, prepare, addons, extract, config, integrate, shortcuts, shellCache}, true},
+         {close, prepare, addons, extract, config, integrate, shortcuts, shellCache}, true, installRussian},
         {"automatic, Russian", dest + L"Fresh\"", L"Russian.lng", false, win10,
-         {close, prepare, extract, config, integrate, shortcuts, shellCache}, false},
+         {close, prepare, extract, config, integrate, shortcuts, shellCache}, false, install},
+        {"silent, Russian", dest + L"Fresh\" /SILENT", L"Russian.lng", false, win10,
+         {close, prepare, extract, config, integrate, shortcuts, shellCache}, false, install},
         {"automatic, Windows 7", dest + L"Fresh\"", L"English.lng", false, win7,
-         {close, prepare, extract, config, integrate, shortcuts}, false},
+         {close, prepare, extract, config, integrate, shortcuts}, false, install},
         {"update", dest + L"Updatable\" /UPDATE", L"English.lng", false, win10,
-         {close, prepare, extract, config, shellCache}, false},
+         {close, prepare, extract, config, shellCache}, false, install},
         // The old shortcuts were removed: the new ones are made.
         {"update of version 3", dest + L"Version3\" /UPDATE", L"English.lng", false, win10,
-         {close, prepare, extract, config, shortcuts, shellCache}, false},
+         {close, prepare, extract, config, shortcuts, shellCache}, false, install},
         {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, win10,
-         {close, prepare, extract, config, shortcuts, shellCache}, false},
+         {close, prepare, extract, config, shortcuts, shellCache}, false, install},
         {"uninstall", L"", L"English.lng", true, win10,
-         {close, "TInstallerActionUninstallIntegration", "TInstallerActionUninstallFiles"}, false},
+         {close, "TInstallerActionUninstallIntegration", "TInstallerActionUninstallFiles"}, false,
+         {"TInstallerPageUninstallParams"}},
     };
     for (const auto& c : cases) {
         ProductWindowsVersion = [&c] { return c.version; };
@@ -251,9 +265,13 @@ TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
             [&](const TInstallerActionClass& cls) { names.push_back(kwz::WideToUtf8(cls.ClassName)); });
         EXPECT_EQ(names, c.actions) << c.what;
         EXPECT_EQ(AddonsAvailable(), c.addons) << c.what;
-        int pages = 0;
-        installer.ProductInfo().PopulatePages([&](const TInstallerPageClass&) { ++pages; });
-        EXPECT_EQ(pages, 0) << c.what;
+        std::vector<std::string> pages;
+        installer.ProductInfo().PopulatePages(
+            [&](const TInstallerPageClass& cls) { pages.push_back(kwz::WideToUtf8(cls.ClassName)); });
+        // The destination page is listed once the wizard registers it.
+        std::vector<std::string> expected = c.pages;
+        std::erase_if(expected, [](const std::string& name) { return !FindPageClass(kwz::Utf8ToWide(name)); });
+        EXPECT_EQ(pages, expected) << c.what;
     }
     ProductWindowsVersion = kwz::GetWindowsVersion;
 }

@@ -22,7 +22,9 @@ namespace testing_support {
 class TVersionedProduct : public TTestProductInfo {
 public:
     int32_t GetInstalledVersion() override { return InstalledVersion; }
+    bool CanUpdate() override { return Updatable; }
     static inline int32_t InstalledVersion = 0;
+    static inline bool Updatable = false;
 };
 
 inline const std::wstring kProductTexts =
@@ -35,6 +37,7 @@ struct TProductRunSettings {
     std::string Shortcuts;               // "File" elements of the Shortcuts group
     test_packages::TEntries SetupFiles;  // besides the script and English
     std::wstring Desktop, StartMenu;     // "$DESKTOP", "$STARTMENU"
+    std::wstring Texts = kProductTexts;  // "English.lng"
 };
 
 // Makes the installer current; restores the seams it changed when it ends.
@@ -48,7 +51,7 @@ public:
         setup.push_back({L"Install.xml",
                          "<?xml version=\"1.0\"?><setup><product><Settings><S name=\"ProductName\" value=\"YAVO\"/>"
                          "</Settings><Shortcuts>" + s.Shortcuts + "</Shortcuts></product></setup>"});
-        setup.push_back({L"English.lng", test_packages::Utf8File(kProductTexts)});
+        setup.push_back({L"English.lng", test_packages::Utf8File(s.Texts)});
         const auto folders = TInstallerResources::MakeFolders(s.Desktop, L"C:\\Program Files\\", s.StartMenu);
         TInstaller::ResourcesFactory = [setup, folders] {
             return std::make_unique<TInstallerResources>(test_packages::MakePackage(setup),
@@ -63,6 +66,7 @@ public:
     }
     ~TProductRun() {
         installer_.reset();
+        TVersionedProduct::Updatable = false;
         ProductWindowsVersion = kwz::GetWindowsVersion;
         TInstaller::ResourcesFactory = savedFactory_;
     }

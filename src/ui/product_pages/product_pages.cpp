@@ -1,0 +1,13 @@
+#include "ui/product_pages/product_pages.h"
+
+#include "core/page_classes.h"
+#include "ui/product_pages/addons_page.h"
+#include "ui/product_pages/integration_page.h"
+#include "ui/product_pages/uninstall_params_page.h"
+
+void RegisterProductPages() {
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageAddons>(L"TInstallerPageAddons"));
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageIntegration>(L"TInstallerPageIntegration"));
+    RegisterPageClass(
+        ClassOf<TInstallerCustomPage, TInstallerPageUninstallParams>(L"TInstallerPageUninstallParams"));
+}
