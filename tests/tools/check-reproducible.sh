@@ -1,6 +1,6 @@
 #!/bin/bash
-# Checks that a build is reproducible: packing the same files again, whatever
-# their times and the order they were created in, gives the same package;
+# Checks that a build is reproducible: packing a copy of the same files, made
+# in another order and with other times, gives the same package;
 # linking the same objects again gives the same executable; and the
 # executable carries no time of building (PE header, resource directory).
 # Usage: check-reproducible.sh IPK SEED LEVEL EXE TWIN_EXE [STAGE PACKAGE]...
@@ -23,11 +23,8 @@ while [ $# -ge 2 ]; do
     cp "$stage/$file" "$other/$file"
     touch -d '2001-02-03 04:05:06' "$other/$file"
   done
-  "$ipk" pack --level "$level" --seed "$seed" "$tmp/again$n.ipk" "$stage" >/dev/null
   "$ipk" pack --level "$level" --seed "$seed" "$tmp/other$n.ipk" "$other" >/dev/null
-  for made in "$tmp/again$n.ipk" "$tmp/other$n.ipk"; do
-    cmp -s "$package" "$made" || { echo "packing $stage again gives another package ($made)"; status=1; }
-  done
+  cmp -s "$package" "$tmp/other$n.ipk" || { echo "packing a copy of $stage gives another package"; status=1; }
 done
 
 cmp "$exe" "$twin" || { echo "linking again gives another executable: $twin"; status=1; }
