@@ -72,10 +72,11 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Clean();
+        CreateDirectoryW(L"C:\\Apps", nullptr);
         CreateDirectoryW(work_.c_str(), nullptr);
         GetCurrentDirectoryW(MAX_PATH, previous_);
         // Relative log paths are taken from the folder Setup is started in.
-        SetCurrentDirectoryW(work_.c_str());
+        ASSERT_TRUE(SetCurrentDirectoryW(work_.c_str()));
     }
     void TearDown() override {
         SetCurrentDirectoryW(previous_);
@@ -159,7 +160,8 @@ TEST_F(LogTest, InstallUpdateAndUninstallLogTheirCourse) {
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[1].text, "Switches: /AUTO /SILENT /LOG=uninstall.log");
     EXPECT_TRUE(Has(log, "The uninstaller continues in a copy in the temporary folder.")) << Dump(log);
-    EXPECT_TRUE(Has(log, "Mode: uninstall; flags: AUTO SILENT")) << Dump(log);
+    // UPDATE: the folder holds an installation of the product.
+    EXPECT_TRUE(Has(log, "Mode: uninstall; flags: AUTO UPDATE SILENT")) << Dump(log);
     for (const char* file : {"YAVO.exe", "Plugins\\yavo_flac.dll", "Uninstall.exe", "Uninstall.dat"})
         EXPECT_TRUE(Has(log, "Deleted: " + dest + file)) << file << "\n" << Dump(log);
     std::set<std::string> processes;
