@@ -87,7 +87,9 @@ int SuccessCode() { return RestartRequired() ? ExitCode::RestartRequired : ExitC
 
 bool IsUninstallerName(const std::wstring& name) { return kwz::SameText(name, L"Uninstall.exe"); }
 
-bool IsUninstaller(const TEntryEnvironment& env) { return env.ExecutableName && IsUninstallerName(env.ExecutableName()); }
+bool IsUninstaller(const TEntryEnvironment& env) {
+    return env.ExecutableName && IsUninstallerName(env.ExecutableName());
+}
 
 bool AsksForHelp(const std::wstring& args) { return kwz::HasSwitch(args, L"?") || kwz::HasSwitch(args, L"HELP"); }
 
@@ -178,7 +180,10 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
 
     // The window starts the programs chosen on its finish page when it goes.
     bool cancelled = env.RunMainForm();
-    if (cancelled) return ExitCode::UserCancelled;
+    if (cancelled) {
+        kwz::LogLine(L"The run was cancelled.");
+        return ExitCode::UserCancelled;
+    }
     if (installer.HasErrors()) return ExitCode::Failure;
     return SuccessCode();
 }
