@@ -16,6 +16,7 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/message_box.h"
 #include "lib/win/named_mutex.h"
+#include "lib/win/run_log.h"
 #include "lib/win/shell_folders.h"
 #include "lib/win/system_info.h"
 #include "ui/language_dialog.h"
@@ -85,12 +86,49 @@ bool RunsFromTemporaryFolder(const TEntryEnvironment& env) {
 // before that restart.
 int SuccessCode() { return RestartRequired() ? ExitCode::RestartRequired : ExitCode::Success; }
 
+bool IsUninstallerName(const std::wstring& name) { return kwz::SameText(name, L"Uninstall.exe"); }
+
+bool IsUninstaller(const TEntryEnvironment& env) {
+    return env.ExecutableName && IsUninstallerName(env.ExecutableName());
+}
+
+bool AsksForHelp(const std::wstring& args) { return kwz::HasSwitch(args, L"?") || kwz::HasSwitch(args, L"HELP"); }
+
+// Opens the log that LOG asks for, before anything else happens: a run whose
+// log cannot be written does not start. A relaunched process of the run (the
+// elevated one, the uninstaller's copy) appends to the log its first process
+// began; it is handed the full path, as its current folder is another.
+void StartLog(const std::wstring& args, const TEntryEnvironment& env) {
+    std::wstring path;
+    if (!kwz::GetSwitchValue(args, L"LOG", path)) return;
+    // Unquoted, a path with a space would name another file.
+    if (!IsUninstaller(env)) RefuseStrayText(args);
+    const bool relaunched = kwz::HasSwitch(args, L"SKIPUAC") || kwz::HasSwitch(args, L"HANDOVER");
+    kwz::OpenRunLog(path, relaunched ? kwz::TRunLogStart::Append : kwz::TRunLogStart::Fresh);
+    kwz::LogLine(L"Setup started: " + env.ExecutableFolder() + (env.ExecutableName ? env.ExecutableName() : L""));
+    kwz::LogLine(L"Switches: " + args);
+}
+
+// The arguments of a relaunched process: the log's full path goes first (the
+// first occurrence of a switch wins).
+std::wstring RelaunchArgs(const std::wstring& args) {
+    if (!kwz::RunLogIsOpen()) return args;
+    return L"/LOG=\"" + kwz::RunLogPath() + L"\" " + args;
+}
+
 int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& run) {
     // Nothing is left from an earlier run in this process.
     ProcessObjects().Installer.reset();
     ProcessObjects().RunLock.reset();
     ProcessObjects().HandOver.reset();
     TInstallerSpawnService::Finalize();
+    kwz::CloseRunLog();
+
+    if (AsksForHelp(args)) {
+        if (env.ShowInformation) env.ShowInformation(HelpText(IsUninstaller(env)));
+        return ExitCode::Success;
+    }
+    StartLog(args, env);
     if (!ProductInfoClass) throw EInstallerGeneralError(L"ProductInfoClass is nil");
 
     if (env.IsVistaOrLater()) {
@@ -98,7 +136,8 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
         if (kwz::GetSwitchValue(args, L"SKIPUAC", value)) {
             TInstallerSpawnService::Initialize(SpawnWindowFromSwitch(value));
         } else if (!env.IsUserAdmin() && env.RelaunchElevated) {
-            return env.RelaunchElevated(args);
+            kwz::LogLine(L"Setup continues in a process with administrator rights.");
+            return env.RelaunchElevated(RelaunchArgs(args));
         }
     }
     if (!env.IsUserAdmin()) throw EInstallerNoAdminRightsError();
@@ -121,7 +160,8 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
         } else if (SameFolder(kwz::GetTempFolder(), env.ExecutableFolder())) {
             throw EInstallerMysteryError(L"Cannot Start the Uninstaller");
         } else {
-            return env.RelaunchUninstaller(args, env.ExecutableFolder());
+            kwz::LogLine(L"The uninstaller continues in a copy in the temporary folder.");
+            return env.RelaunchUninstaller(RelaunchArgs(args), env.ExecutableFolder());
         }
     }
 
@@ -146,21 +186,27 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
 
     // The window starts the programs chosen on its finish page when it goes.
     bool cancelled = env.RunMainForm();
-    if (cancelled) return ExitCode::UserCancelled;
+    if (cancelled) {
+        kwz::LogLine(L"The run was cancelled.");
+        return ExitCode::UserCancelled;
+    }
     if (installer.HasErrors()) return ExitCode::Failure;
     return SuccessCode();
 }
 
-bool IsUninstallerName(const std::wstring& name) { return kwz::SameText(name, L"Uninstall.exe"); }
-
 // An error ends the run: shown in the "Setup" box, or, in a silent run,
-// added to the error list and reported where no window is needed.
+// added to the error list and reported where no window is needed. The log
+// gets it once (the error list writes its lines there itself).
 int Fail(const std::wstring& text, const TEntryEnvironment& env, const TRunState& run) {
     if (!run.Silent) {
+        kwz::LogLine(L"Error: " + text);
         env.ShowError(text);
         return ExitCode::Failure;
     }
-    if (run.Installer != nullptr && !run.Installer->HasErrors()) run.Installer->AddError(text);
+    if (run.Installer != nullptr && !run.Installer->HasErrors())
+        run.Installer->AddError(text);
+    else if (run.Installer == nullptr || text != run.Installer->ErrorText())
+        kwz::LogLine(L"Error: " + text);
     if (env.ReportSilentError) env.ReportSilentError(text);
     return ExitCode::Failure;
 }
@@ -181,17 +227,39 @@ std::wstring RunLockName(const std::wstring& productName) {
     return L"Global\\" + name + L" Setup is running";
 }
 
+std::wstring HelpText(bool uninstaller) {
+    if (uninstaller)
+        return L"Uninstall.exe [switches]\r\n\r\n"
+               L"/AUTO: uninstall without questions.\r\n"
+               L"/SILENT: with /AUTO, show no window at all.\r\n"
+               L"/LOG=file: write a log of the run to the file (UTF-8 text).\r\n"
+               L"/? or /HELP: show this list.\r\n\r\n"
+               L"Exit codes: 0 success, 1602 cancelled, 1603 failure, 3010 restart needed.";
+    return L"Setup [switches]\r\n\r\n"
+           L"/AUTO[=folder]: install without questions, into the folder or the default folder.\r\n"
+           L"/SILENT: with /AUTO, show no window at all.\r\n"
+           L"/UPDATE: with /AUTO, update the installation in the folder.\r\n"
+           L"/PORTABLE: with /AUTO, install without registering with the system.\r\n"
+           L"/NOBACKUP: do not back up the previous installation.\r\n"
+           L"/RUN: start the program after an automatic update.\r\n"
+           L"/LOG=file: write a log of the run to the file (UTF-8 text).\r\n"
+           L"/? or /HELP: show this list.\r\n\r\n"
+           L"A folder or file whose name holds spaces is quoted: /AUTO=\"C:\\My Apps\\Player\".\r\n"
+           L"Exit codes: 0 success, 1602 cancelled, 1603 failure, 3010 restart needed.";
+}
+
 std::wstring AlreadyRunningMessage(const std::wstring& productName) {
     return L"Setup of " + productName + L" is already running. Wait until it has finished, then start it again.";
 }
 
 int RunSetup(const std::wstring& args, const TEntryEnvironment& env) {
     TRunState run;
-    run.Silent = SilentBySwitches(args, env.ExecutableName && IsUninstallerName(env.ExecutableName()));
+    run.Silent = SilentBySwitches(args, IsUninstaller(env));
     int code = ExitCode::Failure;
     try {
         code = RunSteps(args, env, run);
     } catch (const EInstallerCancelled&) {
+        kwz::LogLine(L"The run was cancelled.");
         code = ExitCode::UserCancelled;
     } catch (const kwz::Exception& e) {
         code = Fail(e.Message(), env, run);
@@ -200,6 +268,8 @@ int RunSetup(const std::wstring& args, const TEntryEnvironment& env) {
     }
     // The uninstaller's copy hands its result to the waiting first process.
     if (ProcessObjects().HandOver) ProcessObjects().HandOver->Release(code);
+    kwz::LogLine(L"Exit code: " + std::to_wstring(code));
+    kwz::CloseRunLog();
     return code;
 }
 
@@ -215,6 +285,9 @@ TEntryEnvironment TEntryEnvironment::System() {
     env.ExecutableName = [] { return kwz::ExtractFileName(kwz::ExecutablePath()); };
     env.ShowError = [](const std::wstring& text) {
         kwz::ShowMessageBox(nullptr, text, L"Setup", MB_OK | MB_ICONERROR);
+    };
+    env.ShowInformation = [](const std::wstring& text) {
+        kwz::ShowMessageBox(nullptr, text, L"Setup", MB_OK | MB_ICONINFORMATION);
     };
     env.ReportSilentError = [](const std::wstring& text) { kwz::WriteErrorOutput(text); };
     env.RunMainForm = [] { return ::RunMainForm(); };

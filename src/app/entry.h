@@ -20,6 +20,8 @@ struct TEntryEnvironment {
     std::function<std::wstring()> ExecutableName;
     // Shows an error in the "Setup" box.
     std::function<void(const std::wstring& text)> ShowError;
+    // Shows a text that is no error (the list of switches) in the "Setup" box.
+    std::function<void(const std::wstring& text)> ShowInformation;
     // Reports an error of a silent run, which shows no window.
     std::function<void(const std::wstring& text)> ReportSilentError;
     // Runs the wizard until its window closes; returns true when the user
@@ -40,6 +42,9 @@ int RunSetup(const std::wstring& args, const TEntryEnvironment& env);
 // AUTO, and an automatic update (UPDATE) is always shown, except in the
 // uninstaller, which does not read UPDATE.
 bool SilentBySwitches(const std::wstring& args, bool uninstaller);
+
+// The list of switches that /? and /HELP show.
+std::wstring HelpText(bool uninstaller);
 
 // The name of the mutex held by the process that does the work for the
 // product of that name; the same in every session.

@@ -51,7 +51,7 @@ bool TInstallerApplicationRepository::GetInstallPath(const std::wstring& name, s
 
 bool TInstallerApplicationRepository::Register(const std::wstring& name, const std::wstring& uninstallerPath,
                                                const std::wstring& version, const std::wstring& publisher,
-                                               const std::wstring& homePage) {
+                                               const std::wstring& homePage, uint32_t estimatedSizeKiB) {
     if (IsBlankName(name)) return false;
     const std::wstring path = KeyPath(name);
     // An update writes over the existing values: open first, create only
@@ -73,6 +73,10 @@ bool TInstallerApplicationRepository::Register(const std::wstring& name, const s
     key.WriteString(L"Publisher", publisher);
     key.WriteString(L"UninstallString", uninstallerPath);
     key.WriteString(L"URLInfoAbout", homePage);
+    // What deployment tools and the list of programs read besides.
+    key.WriteString(L"QuietUninstallString", L"\"" + uninstallerPath + L"\" /AUTO /SILENT");
+    key.WriteInteger(L"EstimatedSize", estimatedSizeKiB);
+    key.WriteString(L"InstallLocation", kwz::ExtractFilePath(uninstallerPath));
     return true;
 }
 

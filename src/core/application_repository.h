@@ -2,6 +2,7 @@
 // machine-wide uninstall key, in the 64-bit registry view.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class TInstallerApplicationRepository {
@@ -12,11 +13,15 @@ public:
     // folder of "UninstallString", else that of "DisplayIcon". True when the
     // folder exists; path keeps the last candidate either way.
     static bool GetInstallPath(const std::wstring& name, std::wstring& path);
-    // Writes (or overwrites) the registration. False, writing nothing, for a
-    // name of spaces only or a key that neither opens nor can be created.
+    // Writes (or overwrites) the registration: besides the descriptive values,
+    // the command of an uninstallation without questions
+    // ("QuietUninstallString"), the size of the installed files in KiB
+    // ("EstimatedSize") and the installation folder ("InstallLocation", the
+    // uninstaller's folder). False, writing nothing, for a name of spaces
+    // only or a key that neither opens nor can be created.
     static bool Register(const std::wstring& name, const std::wstring& uninstallerPath,
                          const std::wstring& version, const std::wstring& publisher,
-                         const std::wstring& homePage);
+                         const std::wstring& homePage, uint32_t estimatedSizeKiB = 0);
     // Deletes the registration with everything below it; true when the key
     // itself was deleted.
     static bool Unregister(const std::wstring& name);

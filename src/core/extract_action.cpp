@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <set>
+
 #include "core/application_repository.h"
 #include "core/extract_targets.h"
 #include "core/file_deletion.h"
@@ -16,6 +18,7 @@
 #include "lib/win/md5.h"
 #include "lib/win/message_box.h"
 #include "lib/win/os_error.h"
+#include "lib/win/run_log.h"
 
 namespace {
 
@@ -109,17 +112,24 @@ bool TInstallerExtractHelper::CreateTargetStream(const std::wstring& path, kwz::
 
 void TInstallerExtractHelper::PlaceFile(kwz::TReplacingFileStream& file) {
     const std::wstring& path = file.TargetName();
-    if (file.TryReplace()) return;
+    if (file.TryReplace()) {
+        kwz::LogLine(L"Written: " + path);
+        return;
+    }
     // A file in use can usually still be renamed; the new one takes its place.
     MoveFileW(path.c_str(), (path + L".bak").c_str());
     for (;;) {
-        if (file.TryReplace()) return;
+        if (file.TryReplace()) {
+            kwz::LogLine(L"Written: " + path);
+            return;
+        }
         if (CurrentInstaller->HasFlag(ifSilent)) {
             // Nobody may be asked: the new file replaces the old one when the
             // system restarts, and the run ends asking for that restart.
             if (!ReplaceFileAtRestart(file.TempName(), path))
                 throw EInstallerInstallError(CannotWrite(path, GetLastError()));
             file.Keep();
+            kwz::LogLine(L"Written at the next restart (in use): " + path);
             return;
         }
         switch (AskInUse(FormatMessage(L"QM2", path))) {
@@ -128,6 +138,7 @@ void TInstallerExtractHelper::PlaceFile(kwz::TReplacingFileStream& file) {
             case IDABORT:
                 throw EInstallerInstallError(FormatMessage(L"E1", path));
             default:
+                kwz::LogLine(L"Not written (in use, ignored): " + path);
                 return;  // the new file is dropped, the old one stays
         }
     }
@@ -148,7 +159,10 @@ void TInstallerExtractHelper::ExtractTo(const TInstallerScriptFile& file, const 
     ForceDirectories(kwz::ExtractFilePath(targetPath));
     std::unique_ptr<kwz::TStream> source = CurrentInstaller->Resources().GetFile(file.GetDisplayName());
     std::unique_ptr<kwz::TReplacingFileStream> target;
-    if (!CreateTargetStream(targetPath, *source, target)) return;
+    if (!CreateTargetStream(targetPath, *source, target)) {
+        kwz::LogLine(L"Unchanged (in use, same content): " + targetPath);
+        return;
+    }
     source->SetPosition(0);
     try {
         target->CopyFrom(*source, source->Size(), kWriteBuffer);
@@ -207,13 +221,32 @@ void CopyUninstaller(const std::wstring& self, const std::wstring& uninstaller) 
         kwz::TFileStream source(self, kwz::FileMode::OpenRead);
         target = std::make_unique<kwz::TReplacingFileStream>(uninstaller);
         target->CopyFrom(source, source.Size(), kWriteBuffer);
-        if (target->TryReplace()) return;
+        if (target->TryReplace()) {
+            kwz::LogLine(L"Written: " + uninstaller);
+            return;
+        }
     } catch (const kwz::Exception&) {
         // Reported below with the system's reason.
     }
     const DWORD code = GetLastError();
     target.reset();
     kwz::RaiseOSError(code, self + L" -> " + uninstaller);
+}
+
+// The size of the files in KiB, rounded up; each file counted once, a
+// missing one as nothing.
+uint32_t SizeInKiB(const std::vector<std::wstring>& paths) {
+    std::set<std::wstring> seen;
+    uint64_t bytes = 0;
+    for (const std::wstring& path : paths) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!seen.insert(kwz::UpperCase(path)).second ||
+            !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+            continue;
+        bytes += (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    }
+    const uint64_t kib = (bytes + 1023) / 1024;
+    return kib > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(kib);
 }
 
 }  // namespace
@@ -243,10 +276,14 @@ void TInstallerActionExtract::WriteUninstaller(const std::vector<const TInstalle
         // The previous data package is still in place.
         throw EInstallerInstallError(CannotWrite(dataPackage, GetLastError()));
     }
+    kwz::LogLine(L"Written: " + dataPackage);
 
     if (!installer.HasFlag(ifPortable)) {
         TInstallerProductInfo& product = installer.ProductInfo();
+        std::vector<std::wstring> installed{uninstaller, dataPackage};
+        for (const auto* file : files) installed.push_back(installer.Resources().ExpandPath(file->Name));
         TInstallerApplicationRepository::Register(product.GetName(), uninstaller, product.GetVersionNo(),
-                                                  product.GetPublisher(), product.GetHomePage());
+                                                  product.GetPublisher(), product.GetHomePage(),
+                                                  SizeInKiB(installed));
     }
 }

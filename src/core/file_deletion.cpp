@@ -8,6 +8,7 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
 #include "lib/win/protected_folders.h"
+#include "lib/win/run_log.h"
 #include "lib/win/shell_folders.h"
 
 namespace {
@@ -79,8 +80,10 @@ bool DeleteFolderContent(const std::wstring& folder) {
     for (const std::wstring& sub : entries.folders)
         if (!DeleteTree(sub)) return false;
     // A link's target lies outside this tree: remove the link only.
-    for (const std::wstring& link : entries.links)
+    for (const std::wstring& link : entries.links) {
         if (!RemoveDirectoryW(link.c_str())) return false;
+        kwz::LogLine(L"Deleted link: " + link);
+    }
     return true;
 }
 
@@ -91,7 +94,7 @@ bool DeleteTree(const std::wstring& path) {
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     const bool isLink = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
     if (!isLink && !DeleteFolderContent(kwz::IncludeTrailingBackslash(path))) return false;
-    RemoveDirectoryW(path.c_str());
+    if (RemoveDirectoryW(path.c_str())) kwz::LogLine(L"Deleted folder: " + path);
     return !kwz::DirectoryExists(path);
 }
 
@@ -100,8 +103,13 @@ bool DeleteTree(const std::wstring& path) {
 bool DeleteFileWithRestartFallback(const std::wstring& path) {
     if (!kwz::FileExists(path)) return true;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(path.c_str())) return true;
-    return MoveAsideUntilRestart(path);
+    if (DeleteFileW(path.c_str())) {
+        kwz::LogLine(L"Deleted: " + path);
+        return true;
+    }
+    const bool moved = MoveAsideUntilRestart(path);
+    kwz::LogLine((moved ? L"Deleted at the next restart (in use): " : L"Not deleted: ") + path);
+    return moved;
 }
 
 bool DeleteFolderTree(const std::wstring& folder) {
@@ -127,6 +135,7 @@ bool ReplaceFileAtRestart(const std::wstring& newFile, const std::wstring& targe
 bool DeleteFileAtRestart(const std::wstring& path) {
     if (!kwz::FileExists(path) || !MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
     restartRequired = true;
+    kwz::LogLine(L"Deleted at the next restart (in use): " + path);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/message_box.h"
 #include "lib/win/os_error.h"
+#include "lib/win/run_log.h"
 
 TInstaller* CurrentInstaller = nullptr;
 
@@ -28,6 +29,8 @@ struct CurrentInstallerGuard {
     }
 };
 
+}  // namespace
+
 // Text that no switch takes is most often the rest of a folder that holds a
 // space, written without quotes: /AUTO=C:\Program Files\YAVO would install
 // into C:\Program. Such a run is refused rather than guessed at.
@@ -39,8 +42,6 @@ void RefuseStrayText(const std::wstring& args) {
                                  L"\".\r\nA folder whose name holds spaces must be quoted, for example "
                                  L"/AUTO=\"C:\\Program Files\\My Folder\".");
 }
-
-}  // namespace
 
 TInstaller::TInstaller(const std::wstring& args) {
     CurrentInstaller = this;
@@ -155,6 +156,7 @@ void TInstaller::ValidateFlags() {
 void TInstaller::AddError(const std::wstring& text) {
     std::lock_guard<std::mutex> lock(errorsLock_);
     Errors.push_back(text);
+    kwz::LogLine(L"Error: " + text);
 }
 
 bool TInstaller::HasErrors() const {

@@ -120,6 +120,10 @@ private:
 // destructor of the installer it points at (and only of that one).
 extern TInstaller* CurrentInstaller;
 
+// Refuses (EInstallerGeneralError) a command line that holds text no switch
+// takes, as an installation's command line must not.
+void RefuseStrayText(const std::wstring& args);
+
 // Registers a listener for the lifetime of this object.
 class TInstallerListening {
 public:

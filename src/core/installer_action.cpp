@@ -2,6 +2,7 @@
 
 #include "core/installer.h"
 #include "core/installer_resources.h"
+#include "lib/win/run_log.h"
 
 TInstallerProductInfo& TInstallerPersistent::ProductInfo() { return CurrentInstaller->ProductInfo(); }
 
@@ -23,7 +24,10 @@ void TInstallerAction::SetProgress(int32_t value) {
     if (OnProgress) OnProgress(*this);
 }
 
-void TInstallerAction::SetStatusText(const std::wstring& text) { CurrentInstaller->SendText(ncStatusText, text); }
+void TInstallerAction::SetStatusText(const std::wstring& text) {
+    kwz::LogLine(L"Status: " + text);
+    CurrentInstaller->SendText(ncStatusText, text);
+}
 
 std::wstring TInstallerAction::GetText(const std::wstring& section, const std::wstring& key) {
     return Resources().GetText(section, key);

@@ -50,6 +50,8 @@ public:
 
     // Called after every change of Progress.
     std::function<void(TInstallerAction& sender)> OnProgress;
+    // The name of the action's class, as the run's log shows it.
+    std::wstring Name;
 
 private:
     // Atomic: the worker moves it while the main thread may read it (a

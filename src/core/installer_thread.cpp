@@ -2,6 +2,28 @@
 
 #include "core/installer.h"
 #include "lib/strings.h"
+#include "lib/win/run_log.h"
+
+#include <utility>
+
+namespace {
+
+// What the log says of the run as it starts: the choices of the wizard are
+// made by then.
+void LogRunStart() {
+    const TInstaller& installer = *CurrentInstaller;
+    std::wstring flags;
+    const std::pair<TInstallerFlag, const wchar_t*> names[] = {{ifAuto, L" AUTO"},         {ifPortable, L" PORTABLE"},
+                                                              {ifUpdate, L" UPDATE"},     {ifSilent, L" SILENT"},
+                                                              {ifRun, L" RUN"},           {ifNoBackup, L" NOBACKUP"}};
+    for (const auto& [flag, name] : names)
+        if (installer.HasFlag(flag)) flags += name;
+    kwz::LogLine(std::wstring(L"Mode: ") + (installer.Mode() == TInstallerMode::Install ? L"install" : L"uninstall") +
+                 L"; flags:" + (flags.empty() ? L" none" : flags));
+    kwz::LogLine(L"Destination: " + installer.DestPath());
+}
+
+}  // namespace
 
 TInstallerThread::~TInstallerThread() { StopAndWait(); }
 
@@ -19,6 +41,7 @@ void TInstallerThread::Terminate() {
 void TInstallerThread::PopulateActions() {
     CurrentInstaller->ProductInfo().PopulateActions([this](const TInstallerActionClass& cls) {
         auto action = cls.Create();
+        if (cls.ClassName) action->Name = cls.ClassName;
         action->OnProgress = [this](TInstallerAction&) { ReportProgress(); };
         Actions.Add(std::move(action));
     });
@@ -26,9 +49,11 @@ void TInstallerThread::PopulateActions() {
 
 void TInstallerThread::Execute() {
     try {
+        LogRunStart();
         PopulateActions();
         const size_t count = Actions.Count();
         for (size_t i = 0; i < count && !Terminated(); ++i) {
+            kwz::LogLine(L"Action: " + Actions.Items(i).Name);
             SetCurrentAction(&Actions.Items(i));
             Actions.Items(i).Run();
         }
@@ -38,6 +63,7 @@ void TInstallerThread::Execute() {
         // A fault outside the program's own errors still ends the run as failed.
         CurrentInstaller->AddError(kwz::Utf8ToWide(e.what()));
     }
+    kwz::LogLine(Terminated() ? L"The run was stopped." : L"The run is over.");
     CurrentInstaller->SendCode(ncFinished, Terminated() ? 1 : 0);
 }
 

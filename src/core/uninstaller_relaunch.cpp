@@ -8,6 +8,7 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
 #include "lib/win/shell_folders.h"
+#include "lib/win/run_log.h"
 
 namespace {
 
@@ -137,7 +138,9 @@ void TUninstallerHandOver::Release(int exitCode, DWORD timeoutMs) {
             // A folder that still holds something (the user's files, kept
             // backups) stays; only an empty one that is in use waits for the
             // restart.
-            if (!RemoveDirectoryW(kwz::ExcludeTrailingBackslash(path).c_str()) && GetLastError() != ERROR_DIR_NOT_EMPTY)
+            if (RemoveDirectoryW(kwz::ExcludeTrailingBackslash(path).c_str()))
+                kwz::LogLine(L"Deleted folder: " + path);
+            else if (GetLastError() != ERROR_DIR_NOT_EMPTY)
                 DeleteAtRestart(path);
         } else {
             DeleteFileWithRestartFallback(path);

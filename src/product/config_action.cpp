@@ -8,6 +8,7 @@
 #include "core/installer_resources.h"
 #include "lib/ini_file.h"
 #include "lib/win/os_error.h"
+#include "lib/win/run_log.h"
 
 void TInstallerActionConfig::Execute() {
     SetStatusText(GetCommonText(L"A6"));
@@ -27,4 +28,5 @@ void TInstallerActionConfig::Execute() {
         throw EInstallerInstallError(TInstallerExtractHelper::FormatMessage(L"E1", path) + L"\r\n" +
                                      kwz::SystemErrorMessage(code));
     }
+    kwz::LogLine(L"Written: " + path);
 }

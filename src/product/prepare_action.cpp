@@ -17,6 +17,7 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
 #include "lib/win/protected_folders.h"
+#include "lib/win/run_log.h"
 #include "lib/zip_writer.h"
 #include "product/product_info_yavo.h"
 #include "product/setup_helper.h"
@@ -129,7 +130,8 @@ void DeleteFiles(const kwz::TKWZStringList& files, const std::set<std::wstring>&
     unique.RemoveDuplicatesIgnoreCase();
     folders.assign(unique.begin(), unique.end());
     std::sort(folders.begin(), folders.end(), LocaleLess);
-    for (size_t i = folders.size(); i-- > 0;) RemoveDirectoryW(folders[i].c_str());
+    for (size_t i = folders.size(); i-- > 0;)
+        if (RemoveDirectoryW(folders[i].c_str())) kwz::LogLine(L"Deleted folder: " + folders[i]);
 }
 
 }  // namespace
@@ -243,6 +245,7 @@ void TInstallerActionPrepare::WriteArchive(const TInstallerFileList& files) {
         ReportProgress();
     }
     archive.Close();
+    kwz::LogLine(L"Written: " + path);
 }
 
 void TInstallerActionPrepare::RunUpdateTasks(kwz::TKWZStringList& filesToDelete) {

@@ -11,6 +11,7 @@
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/user_accounts.h"
+#include "lib/win/run_log.h"
 #include "product/profiles.h"
 
 namespace {
@@ -157,8 +158,10 @@ void TInstallerActionUninstallFiles::Execute() {
         SetProgress(Percent(++done, total));
     }
     for (const TFolder& folder : folders) {
-        if (!folder.Marked)
-            RemoveDirectoryW(kwz::ExcludeTrailingBackslash(folder.Path).c_str());
+        if (!folder.Marked) {
+            if (RemoveDirectoryW(kwz::ExcludeTrailingBackslash(folder.Path).c_str()))
+                kwz::LogLine(L"Deleted folder: " + folder.Path);
+        }
         else if (kwz::SameText(folder.Path, dest))
             DeleteInstallationFolder(dest, handOver != nullptr);
         else

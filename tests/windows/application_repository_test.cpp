@@ -53,7 +53,7 @@ protected:
 
     bool RegisterIn(const std::wstring& folder) {
         return TInstallerApplicationRepository::Register(Name, folder + L"Uninstall.exe", L"5.10", L"Maker",
-                                                         L"https://example.org/");
+                                                         L"https://example.org/", 70000);
     }
 
     TScratchFolder folder_;
@@ -76,18 +76,19 @@ TEST_F(ApplicationRepositoryTest, NameOfSpacesOnlyWritesNothing) {
     EXPECT_EQ(uninstall.SubKeyNames(), before);
 }
 
-TEST_F(ApplicationRepositoryTest, RegisterWritesTheTenValuesUnderTheNameWithItsSpaces) {
+TEST_F(ApplicationRepositoryTest, RegisterWritesItsValuesUnderTheNameWithItsSpaces) {
     const std::wstring exe = folder_.Path() + L"Uninstall.exe";
     ASSERT_TRUE(RegisterIn(folder_.Path()));
 
     kwz::TRegistryKey key = OpenRegistration();
     ASSERT_TRUE(key) << "the key bears the name with its spaces";
-    for (const wchar_t* name : {L"NoModify", L"NoRepair"}) {
+    const std::pair<const wchar_t*, uint32_t> numbers[] = {{L"NoModify", 1}, {L"NoRepair", 1}, {L"EstimatedSize", 70000}};
+    for (const auto& [name, expected] : numbers) {
         const RawValue value = ReadRaw(key, name);
         EXPECT_EQ(value.type, DWORD{REG_DWORD}) << Text(name);
         uint32_t number = 0;
         EXPECT_TRUE(key.ReadInteger(name, number));
-        EXPECT_EQ(number, 1u) << Text(name);
+        EXPECT_EQ(number, expected) << Text(name);
     }
     const std::pair<const wchar_t*, std::wstring> strings[] = {
         {L"DisplayIcon", exe},
@@ -98,6 +99,9 @@ TEST_F(ApplicationRepositoryTest, RegisterWritesTheTenValuesUnderTheNameWithItsS
         {L"Publisher", L"Maker"},
         {L"UninstallString", exe},
         {L"URLInfoAbout", L"https://example.org/"},
+        // Quoted: the folder's name holds spaces more often than not.
+        {L"QuietUninstallString", L"\"" + exe + L"\" /AUTO /SILENT"},
+        {L"InstallLocation", folder_.Path()},
     };
     for (const auto& [name, expected] : strings) {
         const RawValue value = ReadRaw(key, name);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/installer.h"
 #include "core/installer_action.h"
 #include "core/elevation.h"
@@ -14,6 +16,8 @@
 #include "lib/win/named_mutex.h"
 #include "lib/win/process.h"
 #include "lib/win/shell_folders.h"
+#include "scratch_folder.h"
+#include "test_files.h"
 #include "test_product.h"
 
 namespace {
@@ -47,6 +51,8 @@ public:
 
 struct Recorder {
     std::vector<std::wstring> errors;
+    std::vector<std::wstring> information;
+    std::vector<std::wstring> relaunchArgs;
     std::vector<std::wstring> silentErrors;
     int elevations = 0;
     int forms = 0;
@@ -62,8 +68,13 @@ protected:
         TInstaller::ResourcesFactory = [] { return std::make_unique<DataResources>(); };
         env_.IsVistaOrLater = [] { return true; };
         env_.IsUserAdmin = [this] { return admin_; };
-        env_.RelaunchElevated = [this](const std::wstring&) { ++rec_.elevations; return 0; };
-        env_.RelaunchUninstaller = [this](const std::wstring&, const std::wstring& dest) -> int {
+        env_.RelaunchElevated = [this](const std::wstring& args) {
+            rec_.relaunchArgs.push_back(args);
+            ++rec_.elevations;
+            return 0;
+        };
+        env_.RelaunchUninstaller = [this](const std::wstring& args, const std::wstring& dest) -> int {
+            rec_.relaunchArgs.push_back(args);
             ++rec_.uninstallerRelaunches;
             rec_.relaunchDest = dest;
             return relaunchCode_;
@@ -71,6 +82,7 @@ protected:
         env_.ExecutableFolder = [this] { return exeFolder_; };
         env_.ExecutableName = [this] { return exeName_; };
         env_.ShowError = [this](const std::wstring& text) { rec_.errors.push_back(text); };
+        env_.ShowInformation = [this](const std::wstring& text) { rec_.information.push_back(text); };
         env_.ReportSilentError = [this](const std::wstring& text) { rec_.silentErrors.push_back(text); };
         env_.RunMainForm = [this] { ++rec_.forms; return cancel_; };
     }
@@ -308,6 +320,121 @@ TEST_F(EntryTest, ElevatedRelaunch) {
     EXPECT_EQ(RunSetup(L"/AUTO /SILENT", env_), 1603);
     EXPECT_EQ(rec_.errors.size(), 1u);
     EXPECT_EQ(rec_.silentErrors.size(), 1u);
+}
+
+// /? and /HELP list the switches and end the run, before anything else:
+// neither rights nor packages are needed for that.
+TEST_F(EntryTest, HelpListsTheSwitchesAndEndsTheRun) {
+    admin_ = false;
+    TInstaller::ResourcesFactory = []() -> std::unique_ptr<TInstallerResources> { throw ESetupPackageReadError(); };
+    for (const wchar_t* args : {L"/?", L"/HELP", L"-help /AUTO /SILENT /LOG=\"C:\\\""}) {
+        EXPECT_EQ(RunSetup(args, env_), 0) << kwz::WideToUtf8(args);
+        ASSERT_FALSE(rec_.information.empty());
+        EXPECT_EQ(rec_.information.back(), HelpText(false));
+    }
+    EXPECT_EQ(rec_.information.size(), 3u);
+    EXPECT_TRUE(rec_.errors.empty() && rec_.silentErrors.empty());
+    EXPECT_EQ(rec_.elevations + rec_.forms, 0);
+    for (const wchar_t* sw : {L"/AUTO", L"/SILENT", L"/UPDATE", L"/PORTABLE", L"/NOBACKUP", L"/RUN", L"/LOG=", L"/HELP"})
+        EXPECT_NE(HelpText(false).find(sw), std::wstring::npos) << kwz::WideToUtf8(sw);
+
+    // The uninstaller lists what it reads.
+    exeName_ = L"Uninstall.exe";
+    EXPECT_EQ(RunSetup(L"/?", env_), 0);
+    EXPECT_EQ(rec_.information.back(), HelpText(true));
+    EXPECT_EQ(HelpText(true).find(L"/UPDATE"), std::wstring::npos);
+}
+
+class EntryLogTest : public EntryTest {
+protected:
+    void SetUp() override {
+        EntryTest::SetUp();
+        GetCurrentDirectoryW(MAX_PATH, previous_);
+        SetCurrentDirectoryW(folder_.Path().c_str());
+    }
+    void TearDown() override {
+        SetCurrentDirectoryW(previous_);
+        EntryTest::TearDown();
+    }
+    // The log's lines without their time and process id.
+    std::vector<std::string> LogLines(const std::wstring& name = L"run.log") const {
+        std::vector<std::string> lines;
+        std::string text = testing_support::ReadAll(folder_.Path() + name);
+        for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            const std::string line = text.substr(start, end - start);
+            const size_t body = line.find("] ");
+            lines.push_back(body == std::string::npos ? line : line.substr(body + 2));
+        }
+        return lines;
+    }
+    static bool Has(const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    TScratchFolder folder_;
+    wchar_t previous_[MAX_PATH] = {};
+};
+
+TEST_F(EntryLogTest, ARunWritesItsCourseAndExitCode) {
+    ProductInfoClass = ClassOf<TInstallerProductInfo, OneActionProduct>(L"OneActionProduct");
+    EXPECT_EQ(RunSetup(L"/AUTO=C:\\Apps\\X /SILENT /LOG=run.log", env_), 0);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[1], "Switches: /AUTO=C:\\Apps\\X /SILENT /LOG=run.log");
+    for (const char* line : {"Mode: install; flags: AUTO SILENT", "Destination: C:\\Apps\\X\\",
+                             "Action: RecordDestination", "The run is over."})
+        EXPECT_TRUE(Has(lines, line)) << line;
+    EXPECT_EQ(lines.back(), "Exit code: 0");
+
+    // An error: once in the log, then the exit code.
+    EXPECT_EQ(RunSetup(L"/AUTO /UPDATE /LOG=run.log", env_), 1603);
+    const std::vector<std::string> failed = LogLines();
+    ASSERT_GE(failed.size(), 2u);
+    EXPECT_EQ(failed[failed.size() - 2], "Error: Cannot install update on v0.00");
+    EXPECT_EQ(failed.back(), "Exit code: 1603");
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), "Error: Cannot install update on v0.00"), 1);
+}
+
+// A relaunched process appends to the log the first one began, at its full
+// path: its current folder is another.
+TEST_F(EntryLogTest, RelaunchedProcessesAppendToTheSameFile) {
+    const std::string full = kwz::WideToUtf8(folder_.Path()) + "run.log";
+    admin_ = false;
+    EXPECT_EQ(RunSetup(L"/AUTO /SILENT /LOG=run.log", env_), 0);
+    uninstallData = true;
+    admin_ = true;
+    EXPECT_EQ(RunSetup(L"/AUTO /SILENT /LOG=sub\\..\\run.log /SKIPUAC=0", env_), 0);
+    ASSERT_EQ(rec_.relaunchArgs.size(), 2u);
+    EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchArgs[0]), "/LOG=\"" + full + "\" /AUTO /SILENT /LOG=run.log");
+    EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchArgs[1]),
+              "/LOG=\"" + full + "\" /AUTO /SILENT /LOG=sub\\..\\run.log /SKIPUAC=0");
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Setup continues in a process with administrator rights."), 1);
+    EXPECT_TRUE(Has(lines, "The uninstaller continues in a copy in the temporary folder."));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Exit code: 0"), 2);
+}
+
+// A log that cannot be written stops the run before anything happens: no
+// elevation, no packages; the reason in the box, or nowhere to see in a
+// silent run.
+TEST_F(EntryLogTest, ALogThatCannotBeCreatedStopsTheRun) {
+    admin_ = false;
+    int packagesOpened = 0;
+    TInstaller::ResourcesFactory = [&] {
+        ++packagesOpened;
+        return std::make_unique<DataResources>();
+    };
+    EXPECT_EQ(RunSetup(L"/AUTO /LOG=\"" + folder_.Path() + L"\"", env_), 1603);
+    EXPECT_EQ(LastError().rfind("Cannot create the log file \"", 0), 0u) << LastError();
+    EXPECT_EQ(RunSetup(L"/AUTO /SILENT /LOG=NUL", env_), 1603);
+    ASSERT_EQ(rec_.silentErrors.size(), 1u);
+    EXPECT_EQ(kwz::WideToUtf8(rec_.silentErrors[0]).rfind("Cannot create the log file \"NUL\"", 0), 0u);
+    EXPECT_EQ(rec_.errors.size(), 1u);
+    // Unquoted, a name with a space would make a log of another name.
+    EXPECT_EQ(RunSetup(L"/AUTO /LOG=my logs.txt", env_), 1603);
+    EXPECT_EQ(LastError().rfind("The command line holds text that belongs to no switch: \"logs.txt\"", 0), 0u);
+    EXPECT_EQ(testing_support::Names(folder_.Path()), std::vector<std::wstring>{});
+    EXPECT_EQ(rec_.elevations + packagesOpened, 0);
 }
 
 struct CopyDataReceiver {

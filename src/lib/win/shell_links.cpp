@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "lib/win/com.h"
+#include "lib/win/run_log.h"
 
 namespace kwz {
 
@@ -28,7 +29,9 @@ bool CreateShellLink(const std::wstring& linkFile, const std::wstring& target) {
     TComPtr<IPersistFile> file;
     if (!NewShellLink(link, file)) return false;
     if (FAILED(link->SetPath(target.c_str()))) return false;
-    return SUCCEEDED(file->Save(linkFile.c_str(), TRUE));
+    if (FAILED(file->Save(linkFile.c_str(), TRUE))) return false;
+    LogLine(L"Written: " + linkFile);
+    return true;
 }
 
 bool ReadShellLinkTarget(const std::wstring& linkFile, std::wstring& target) {
