@@ -165,7 +165,6 @@ protected:
         installer_.reset();
         TInstallerSpawnService::LaunchOverride = nullptr;
         TInstaller::ResourcesFactory = savedFactory_;
-        TInstallerResources::LanguageChooser = nullptr;
         record = nullptr;
     }
 
@@ -182,7 +181,6 @@ protected:
             return std::make_unique<TInstallerResources>(test_packages::MakePackage(setup),
                                                          test_packages::MakePackage(product));
         };
-        TInstallerResources::LanguageChooser = [](TInstallerResources&) { return std::wstring(L"English.lng"); };
         installer_ = std::make_unique<TInstaller>(L"");
         if (uninstall) installer_->SetDestPath(L"C:\\Apps\\YAVO\\");
         installer_->Resources().InitializeLanguages();
