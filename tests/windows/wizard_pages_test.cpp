@@ -50,6 +50,7 @@ public:
         ++record->summaries;
         builder.SetHeading(L"Files:");
         builder.AddItem(L"YAVO.exe");
+        builder.AddItemText(L"PageFinish", L"CB2");  // a caption with a mnemonic
         builder.SetHeading(L"Never shown:");  // no item follows
     }
     void Execute() override {
@@ -261,6 +262,7 @@ TEST_F(WizardPagesTest, AnInstallationFromWelcomeToFinish) {
     const std::wstring text = summary->Text();
     EXPECT_NE(text.find(L"Files:"), std::wstring::npos) << kwz::WideToUtf8(text);
     EXPECT_NE(text.find(L"YAVO.exe"), std::wstring::npos) << kwz::WideToUtf8(text);
+    EXPECT_NE(text.find(L"Show the Read Me file"), std::wstring::npos) << kwz::WideToUtf8(text);
     EXPECT_EQ(text.find(L"Never shown"), std::wstring::npos) << kwz::WideToUtf8(text);
     EXPECT_FALSE(summary->Enabled());
     Back();
