@@ -139,6 +139,9 @@ for dest in 'Apps\YAVO-Auto' 'Program Files\YAVO'; do
   wait_unregistered 30 || fail "the uninstall registration stayed after uninstalling C:\\$dest"
 done
 [ -e "$drive/Apps/YAVO-Auto/YAVO.exe" ] && fail "the automatic installation was not uninstalled"
+# An uninstallation leaves the player's own settings file ("YAVO.ini"), which
+# would make the next run in this prefix see an installed copy.
+rm -rf "$drive/Program Files/YAVO" "$drive/Apps/YAVO-Auto"
 
 [ $failures -eq 0 ] && echo "ok: wizard end to end"
 exit $((failures > 0))

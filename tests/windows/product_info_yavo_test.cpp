@@ -7,6 +7,7 @@
 #include "core/application_repository.h"
 #include "core/extract_action.h"
 #include "core/installer.h"
+#include "core/page_classes.h"
 #include "core/installer_resources.h"
 #include "core/package/package_builder.h"
 #include "core/package/package_reader.h"
@@ -251,9 +252,13 @@ TEST_F(ProductInfoYAVOTest, ActionsOfARunAndAddons) {
             [&](const TInstallerActionClass& cls) { names.push_back(kwz::WideToUtf8(cls.ClassName)); });
         EXPECT_EQ(names, c.actions) << c.what;
         EXPECT_EQ(AddonsAvailable(), c.addons) << c.what;
-        int pages = 0;
+        // The standard pages come only once the wizard has registered them
+        // (another test of this program may have shown it).
+        int pages = 0, registered = 0;
         installer.ProductInfo().PopulatePages([&](const TInstallerPageClass&) { ++pages; });
-        EXPECT_EQ(pages, 0) << c.what;
+        for (const wchar_t* name : {L"TInstallerPageWelcome", L"TInstallerPageLicense", L"TInstallerPageReadyToInstall"})
+            registered += FindPageClass(name) ? 1 : 0;
+        EXPECT_EQ(pages, c.uninstaller ? 0 : registered) << c.what;
     }
     ProductWindowsVersion = kwz::GetWindowsVersion;
     TInstallerResources::LanguageChooser = nullptr;

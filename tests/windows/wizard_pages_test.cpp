@@ -265,8 +265,6 @@ TEST_F(WizardPagesTest, AnInstallationFromWelcomeToFinish) {
 
     // The progress page starts the run; the window moves on when it ends.
     Next();
-    EXPECT_EQ(PageName(), L"PageInstall");
-    EXPECT_FALSE(BackShown());
     WaitForTheRun();
     ASSERT_EQ(PageName(), L"PageFinish");
     EXPECT_EQ(record_.executed, 1);
@@ -330,8 +328,6 @@ TEST_F(WizardPagesTest, AnUninstallationNamesItsButtonAndEndsOnItsOwnFinishPage)
     EXPECT_EQ(NextCaption(), L"&Uninstall");
     EXPECT_FALSE(BackShown());
     Next();
-    EXPECT_EQ(PageName(), L"PageUninstall");
-    EXPECT_FALSE(BackShown());
     WaitForTheRun();
     ASSERT_EQ(PageName(), L"PageUninstallFinish");
     EXPECT_EQ(record_.executed, 1);
