@@ -79,6 +79,9 @@ for dpi in 96 144; do
     wineserver -k 2>/dev/null
   done
 done
+# The uninstaller leaves the player's settings file: nothing of the sample
+# stays in the prefix for the tests.
+rm -rf "$prefix/drive_c/Program Files/YAVO"
 set_look light 96
 wine reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1
 wine reg delete "$theme_key" /v AppsUseLightTheme /f >/dev/null 2>&1

@@ -7,6 +7,8 @@
 class TInstallerSummaryBuilder {
 public:
     void SetHeading(const std::wstring& text) { PendingHeading = text; }
+    // The Text forms take the language text of the key without the marks of
+    // its mnemonic (most are the captions of the pages' controls).
     void SetHeadingText(const std::wstring& section, const std::wstring& key);
     void AddItem(const std::wstring& text);
     void AddItemText(const std::wstring& section, const std::wstring& key);

@@ -130,6 +130,11 @@ TEST_F(ControlsTest, MnemonicsClickCheckBoxesAndMoveFromLabelsToTheNextControl) 
 }
 
 TEST_F(ControlsTest, LinksOpenTheirUrlOnClickEnterAndSpace) {
+    // A release that did not start on the link (a drag from elsewhere) opens
+    // nothing, as on a button.
+    SendMessageW(link.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_TRUE(opened.empty());
+    SendMessageW(link.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     SendMessageW(link.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     link.SetFocus();
     PressKey(VK_RETURN);

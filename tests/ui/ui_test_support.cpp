@@ -1,7 +1,5 @@
 #include "ui_test_support.h"
 
-#include "lib/ui/gdi.h"
-
 namespace ui_test {
 
 namespace {
@@ -27,17 +25,6 @@ void TThemeSetting::Set(std::optional<uint32_t> value) {
     } else {
         key_.DeleteValue(L"AppsUseLightTheme");
     }
-}
-
-COLORREF PixelOf(HWND window, int x, int y) {
-    RECT client;
-    GetClientRect(window, &client);
-    kwz::TScreenDC screen;
-    kwz::TMemoryDC dc(screen.Get());
-    kwz::TBitmap bitmap(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
-    kwz::TSelectObject select(dc.Get(), bitmap.Get());
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
-    return GetPixel(dc.Get(), x, y);
 }
 
 }  // namespace ui_test

@@ -11,6 +11,7 @@
 #include "lib/ui/application.h"
 #include "lib/ui/form.h"
 #include "lib/win/registry.h"
+#include "window_pixel.h"
 
 namespace ui_test {
 
@@ -58,7 +59,6 @@ inline void SendThemeChanged(HWND window) {
     SendMessageW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
 }
 
-// The colour of a pixel of a window as it paints itself (WM_PRINTCLIENT).
-COLORREF PixelOf(HWND window, int x, int y);
+using testing_support::PixelOf;
 
 }  // namespace ui_test

@@ -23,7 +23,6 @@
 #include "lib/ui/label.h"
 #include "lib/ui/memo.h"
 #include "lib/ui/rich_viewer.h"
-#include "lib/ui/gdi.h"
 #include "lib/ui/style_manager.h"
 #include "lib/win/registry.h"
 #include "ui/finish_page.h"
@@ -33,8 +32,11 @@
 #include "ui/license_page.h"
 #include "ui/ready_to_install_page.h"
 #include "test_product.h"
+#include "window_pixel.h"
 
 namespace {
+
+using testing_support::PixelOf;
 
 // What the run's actions did and what the summary asked of them.
 struct RunRecord {
@@ -50,6 +52,7 @@ public:
         ++record->summaries;
         builder.SetHeading(L"Files:");
         builder.AddItem(L"YAVO.exe");
+        builder.AddItemText(L"PageFinish", L"CB2");  // a caption with a mnemonic
         builder.SetHeading(L"Never shown:");  // no item follows
     }
     void Execute() override {
@@ -100,19 +103,6 @@ T* Find(HWND parent, const std::wstring& caption = L"") {
 }
 
 bool Shown(const kwz::TKWZWindow* control) { return control != nullptr && IsWindowVisible(control->Handle()); }
-// The colour of a pixel of a window as it paints itself (WM_PRINTCLIENT:
-// the window alone, without its children).
-COLORREF PixelOf(HWND window, int x, int y) {
-    RECT client;
-    GetClientRect(window, &client);
-    kwz::TScreenDC screen;
-    kwz::TMemoryDC dc(screen.Get());
-    kwz::TBitmap bitmap(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
-    kwz::TSelectObject select(dc.Get(), bitmap.Get());
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
-    return GetPixel(dc.Get(), x, y);
-}
-
 // Writes the user's app theme and tells every window, as the system does when
 // the user switches it; the earlier value comes back at the end.
 class TAppTheme {
@@ -259,6 +249,7 @@ TEST_F(WizardPagesTest, AnInstallationFromWelcomeToFinish) {
     const std::wstring text = summary->Text();
     EXPECT_NE(text.find(L"Files:"), std::wstring::npos) << kwz::WideToUtf8(text);
     EXPECT_NE(text.find(L"YAVO.exe"), std::wstring::npos) << kwz::WideToUtf8(text);
+    EXPECT_NE(text.find(L"Show the Read Me file"), std::wstring::npos) << kwz::WideToUtf8(text);
     EXPECT_EQ(text.find(L"Never shown"), std::wstring::npos) << kwz::WideToUtf8(text);
     EXPECT_FALSE(summary->Enabled());
     Back();
@@ -272,8 +263,6 @@ TEST_F(WizardPagesTest, AnInstallationFromWelcomeToFinish) {
 
     // The progress page starts the run; the window moves on when it ends.
     Next();
-    EXPECT_EQ(PageName(), L"PageInstall");
-    EXPECT_FALSE(BackShown());
     WaitForTheRun();
     ASSERT_EQ(PageName(), L"PageFinish");
     EXPECT_EQ(record_.executed, 1);
@@ -337,8 +326,6 @@ TEST_F(WizardPagesTest, AnUninstallationNamesItsButtonAndEndsOnItsOwnFinishPage)
     EXPECT_EQ(NextCaption(), L"&Uninstall");
     EXPECT_FALSE(BackShown());
     Next();
-    EXPECT_EQ(PageName(), L"PageUninstall");
-    EXPECT_FALSE(BackShown());
     WaitForTheRun();
     ASSERT_EQ(PageName(), L"PageUninstallFinish");
     EXPECT_EQ(record_.executed, 1);

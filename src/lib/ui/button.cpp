@@ -1,7 +1,5 @@
 #include "lib/ui/button.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
 
 namespace kwz {
@@ -19,12 +17,6 @@ void TKWZButton::Click() {
     // The handler may destroy this button (a Finish button closes its form).
     auto handler = OnClick;
     if (handler) handler();
-}
-
-bool TKWZButton::PointInside(LPARAM point) const {
-    const RECT client = ClientRect();
-    const POINT p{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
-    return PtInRect(&client, p) != FALSE;
 }
 
 void PaintButtonFace(HDC dc, const RECT& client, const std::wstring& caption, HFONT font,
@@ -70,8 +62,8 @@ void TKWZButton::Paint(HDC dc, const RECT& client) {
     PaintParentBackground(dc);
     TKWZButtonState state;
     state.Enabled = Enabled();
-    state.Hot = hot_;
-    state.Pressed = pressed_ || spaceDown_;
+    state.Hot = press_.Hot();
+    state.Pressed = press_.Pressed();
     state.Focused = Focused();
     state.Default = default_;
     state.ShowFocus = ShowFocusCues();
@@ -80,79 +72,11 @@ void TKWZButton::Paint(HDC dc, const RECT& client) {
 }
 
 LRESULT TKWZButton::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_GETDLGCODE: {
-            LRESULT code = DLGC_BUTTON | (default_ ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-            // Enter on a focused button presses that button, not the default one.
-            const auto* keyMessage = reinterpret_cast<const MSG*>(lParam);
-            if (keyMessage && keyMessage->message == WM_KEYDOWN && keyMessage->wParam == VK_RETURN) {
-                code |= DLGC_WANTMESSAGE;
-            }
-            return code;
-        }
-        case BM_CLICK:
-            Click();
-            return 0;
-        case WM_KEYDOWN:
-            if (wParam == VK_SPACE && !spaceDown_) {
-                spaceDown_ = true;
-                Invalidate();
-            } else if (wParam == VK_RETURN) {
-                Click();
-            }
-            return 0;
-        case WM_KEYUP:
-            if (wParam == VK_SPACE && spaceDown_) {
-                spaceDown_ = false;
-                Invalidate();
-                Click();
-            }
-            return 0;
-        case WM_KILLFOCUS:
-            spaceDown_ = false;
-            return TKWZCustomControl::HandleMessage(message, wParam, lParam);
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            ::SetFocus(Handle());
-            SetCapture(Handle());
-            pressed_ = true;
-            Invalidate();
-            return 0;
-        case WM_MOUSEMOVE: {
-            if (!tracking_) {
-                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
-                tracking_ = TrackMouseEvent(&track) != FALSE;
-            }
-            const bool inside = PointInside(lParam);
-            const bool pressed = GetCapture() == Handle() && inside;
-            if (inside != hot_ || pressed != pressed_) {
-                hot_ = inside;
-                pressed_ = pressed;
-                Invalidate();
-            }
-            return 0;
-        }
-        case WM_MOUSELEAVE:
-            tracking_ = false;
-            hot_ = false;
-            Invalidate();
-            return 0;
-        case WM_LBUTTONUP: {
-            if (GetCapture() != Handle()) return 0;
-            const bool inside = PointInside(lParam);
-            ReleaseCapture();
-            pressed_ = false;
-            Invalidate();
-            if (inside) Click();
-            return 0;
-        }
-        case WM_CAPTURECHANGED:
-            pressed_ = false;
-            Invalidate();
-            return 0;
-        default:
-            return TKWZCustomControl::HandleMessage(message, wParam, lParam);
-    }
+    // Enter on a focused button presses that button, not the default one.
+    if (message == WM_GETDLGCODE)
+        return press_.DialogCode(DLGC_BUTTON | (default_ ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON), lParam);
+    if (const auto handled = press_.Handle(message, wParam, lParam)) return *handled;
+    return TKWZCustomControl::HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace kwz

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "lib/ui/custom_control.h"
+#include "lib/ui/press_input.h"
 
 namespace kwz {
 
@@ -41,13 +42,8 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool PointInside(LPARAM point) const;
-
     bool default_ = false;
-    bool hot_ = false;
-    bool pressed_ = false;
-    bool spaceDown_ = false;
-    bool tracking_ = false;
+    TKWZPressInput press_{*this, true};
 };
 
 }  // namespace kwz

@@ -1,7 +1,5 @@
 #include "lib/ui/check_box.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
 #include <string>
 
@@ -68,7 +66,7 @@ void TKWZCheckBox::Paint(HDC dc, const RECT& client) {
     if (checked_) {
         texture.Fill = SkinColor(L"CheckedFill");
         texture.Border = texture.Fill;
-    } else if (hot_ || spaceDown_ || Focused()) {
+    } else if (press_.Hot() || press_.Pressed() || Focused()) {
         texture.Border = SkinColor(L"Highlight");
     }
     const TKWZColor background = skin.Color(L"Form.Colors.Background");
@@ -103,55 +101,10 @@ LRESULT TKWZCheckBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     switch (message) {
         case WM_GETDLGCODE:
             return DialogCode();
-        case BM_CLICK:
-            Click();
-            return 0;
         case BM_GETCHECK:
             return checked_ ? BST_CHECKED : BST_UNCHECKED;
-        case WM_KEYDOWN:
-            if (wParam == VK_SPACE && !spaceDown_) {
-                spaceDown_ = true;
-                Invalidate();
-            }
-            return 0;
-        case WM_KEYUP:
-            if (wParam == VK_SPACE && spaceDown_) {
-                spaceDown_ = false;
-                Click();
-            }
-            return 0;
-        case WM_KILLFOCUS:
-            spaceDown_ = false;
-            return TKWZCustomControl::HandleMessage(message, wParam, lParam);
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            ::SetFocus(Handle());
-            SetCapture(Handle());
-            return 0;
-        case WM_LBUTTONUP: {
-            if (GetCapture() != Handle()) return 0;
-            ReleaseCapture();
-            const RECT client = ClientRect();
-            const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            if (PtInRect(&client, point)) Click();
-            return 0;
-        }
-        case WM_MOUSEMOVE:
-            if (!tracking_) {
-                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
-                tracking_ = TrackMouseEvent(&track) != FALSE;
-            }
-            if (!hot_) {
-                hot_ = true;
-                Invalidate();
-            }
-            return 0;
-        case WM_MOUSELEAVE:
-            tracking_ = false;
-            hot_ = false;
-            Invalidate();
-            return 0;
         default:
+            if (const auto handled = press_.Handle(message, wParam, lParam)) return *handled;
             return TKWZCustomControl::HandleMessage(message, wParam, lParam);
     }
 }

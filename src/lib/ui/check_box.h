@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "lib/ui/custom_control.h"
+#include "lib/ui/press_input.h"
 
 namespace kwz {
 
@@ -38,9 +39,7 @@ private:
     int BoxSize() const;
 
     bool checked_ = false;
-    bool hot_ = false;
-    bool tracking_ = false;
-    bool spaceDown_ = false;
+    TKWZPressInput press_{*this, false};
 };
 
 }  // namespace kwz

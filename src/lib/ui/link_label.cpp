@@ -21,9 +21,9 @@ void TKWZLinkLabel::Paint(HDC dc, const RECT& client) {
     PaintParentBackground(dc);
     TKWZColor color = TextColor();
     if (Enabled() && color == Skin().Color(L"Labels.Colors.Text")) {
-        color = Skin().Color(hot_ ? L"LinkLabel.Colors.TextHot" : L"LinkLabel.Colors.Text");
+        color = Skin().Color(press_.Hot() ? L"LinkLabel.Colors.TextHot" : L"LinkLabel.Colors.Text");
     }
-    if (hot_) {
+    if (press_.Hot()) {
         TKWZFontSpec underlined = Font();
         underlined.Underline = true;
         const TKWZScaleFactor scale = ScaleFactor();
@@ -45,48 +45,13 @@ void TKWZLinkLabel::Paint(HDC dc, const RECT& client) {
 
 LRESULT TKWZLinkLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_GETDLGCODE: {
-            LRESULT code = DLGC_BUTTON;
-            const auto* keyMessage = reinterpret_cast<const MSG*>(lParam);
-            if (keyMessage && keyMessage->message == WM_KEYDOWN && keyMessage->wParam == VK_RETURN) {
-                code |= DLGC_WANTMESSAGE;
-            }
-            return code;
-        }
-        case BM_CLICK:
-            Click();
-            return 0;
-        case WM_KEYDOWN:
-            if (wParam == VK_RETURN) Click();
-            return 0;
-        case WM_KEYUP:
-            if (wParam == VK_SPACE) Click();
-            return 0;
-        case WM_LBUTTONDOWN:
-            ::SetFocus(Handle());
-            return 0;
-        case WM_LBUTTONUP:
-            Click();
-            return 0;
+        case WM_GETDLGCODE:
+            return press_.DialogCode(DLGC_BUTTON, lParam);
         case WM_SETCURSOR:
             SetCursor(LoadCursorW(nullptr, IDC_HAND));
             return TRUE;
-        case WM_MOUSEMOVE:
-            if (!tracking_) {
-                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
-                tracking_ = TrackMouseEvent(&track) != FALSE;
-            }
-            if (!hot_) {
-                hot_ = true;
-                Invalidate();
-            }
-            return 0;
-        case WM_MOUSELEAVE:
-            tracking_ = false;
-            hot_ = false;
-            Invalidate();
-            return 0;
         default:
+            if (const auto handled = press_.Handle(message, wParam, lParam)) return *handled;
             return TKWZLabel::HandleMessage(message, wParam, lParam);
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/ui/label.h"
+#include "lib/ui/press_input.h"
 
 namespace kwz {
 
@@ -26,8 +27,7 @@ protected:
 
 private:
     std::wstring url_;
-    bool hot_ = false;
-    bool tracking_ = false;
+    TKWZPressInput press_{*this, true};
 };
 
 }  // namespace kwz

@@ -2,35 +2,10 @@
 
 #include <algorithm>
 
+#include "lib/ui/inner_edit.h"
 #include "lib/win/os_error.h"
 
 namespace kwz {
-
-namespace {
-
-const wchar_t kOriginalProc[] = L"KWZ.EditProc";
-
-// The edit control gives Enter and Tab to the dialog manager, so that Enter
-// presses the form's default button and Tab moves on, as in a dialog.
-LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto original = reinterpret_cast<WNDPROC>(GetPropW(edit, kOriginalProc));
-    if (original == nullptr) return DefWindowProcW(edit, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        RemovePropW(edit, kOriginalProc);
-        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-        return CallWindowProcW(original, edit, message, wParam, lParam);
-    }
-    LRESULT result = CallWindowProcW(original, edit, message, wParam, lParam);
-    if (message == WM_GETDLGCODE) {
-        const auto* key = reinterpret_cast<const MSG*>(lParam);
-        if (key && key->message == WM_KEYDOWN && (key->wParam == VK_RETURN || key->wParam == VK_TAB)) {
-            result &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
-        }
-    }
-    return result;
-}
-
-}  // namespace
 
 TKWZMemo::TKWZMemo(TKWZWindow* parent, bool verticalScrollBar, bool readOnly)
     : TKWZCustomControl(parent, TKWZControlParams{L"TKWZMemo", true, false, true}) {
@@ -40,8 +15,7 @@ TKWZMemo::TKWZMemo(TKWZWindow* parent, bool verticalScrollBar, bool readOnly)
     edit_ = CreateWindowExW(0, L"Edit", L"", style, 0, 0, 0, 0, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
     if (edit_ == nullptr) RaiseLastOSError();
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
-    SetPropW(edit_, kOriginalProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(edit_, GWLP_WNDPROC)));
-    SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
+    RouteNavigationKeys(edit_);
 }
 
 void TKWZMemo::SetLines(const std::vector<std::wstring>& lines) {
@@ -76,16 +50,12 @@ void TKWZMemo::LookChanged(TKWZChangeSet changes) {
 }
 
 void TKWZMemo::LayoutEdit() {
-    const RECT client = ClientRect();
-    const int border = std::max(1, Scale(1));
-    const int padding = border + Scale(3);
-    MoveWindow(edit_, client.left + padding, client.top + border, std::max(0L, client.right - client.left - padding - border),
-               std::max(0L, client.bottom - client.top - 2 * border), TRUE);
+    const RECT r = InnerEditBounds(ClientRect(), ScaleFactor(), 3);
+    MoveWindow(edit_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
 void TKWZMemo::Paint(HDC dc, const RECT& client) {
-    const TKWZTexture frame{Skin().Color(L"Memo.Colors.Content"), Skin().Color(L"Memo.Colors.Border"), 0};
-    DrawTexture(dc, client, frame, 0, std::max(1, Scale(1)));
+    PaintEditFrame(dc, client, Skin().Color(L"Memo.Colors.Content"), Skin().Color(L"Memo.Colors.Border"), ScaleFactor());
 }
 
 LRESULT TKWZMemo::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -11,6 +11,7 @@
 #include "lib/win/os_error.h"
 #include "lib/win/process.h"
 #include "lib/ui/gdi.h"
+#include "lib/ui/inner_edit.h"
 
 namespace kwz {
 
@@ -31,27 +32,6 @@ void LoadRichEditLibrary() {
         return true;
     }();
     (void)loaded;
-}
-
-const wchar_t OriginalProc[] = L"KWZ.RichEditProc";
-
-// The viewer is read-only: Tab and Enter go to the dialog manager, so that
-// Tab moves on and Enter presses the form's default button.
-LRESULT CALLBACK EditorProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto original = reinterpret_cast<WNDPROC>(GetPropW(editor, OriginalProc));
-    if (original == nullptr) return DefWindowProcW(editor, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        RemovePropW(editor, OriginalProc);
-        SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-        return CallWindowProcW(original, editor, message, wParam, lParam);
-    }
-    LRESULT result = CallWindowProcW(original, editor, message, wParam, lParam);
-    if (message == WM_GETDLGCODE) {
-        const auto* key = reinterpret_cast<const MSG*>(lParam);
-        if (key == nullptr || (key->message == WM_KEYDOWN && (key->wParam == VK_RETURN || key->wParam == VK_TAB)))
-            result &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
-    }
-    return result;
 }
 
 // Rounds num / den (den > 0) to the nearest integer, halves to even.
@@ -120,8 +100,7 @@ TKWZRichViewer::TKWZRichViewer(TKWZWindow* parent, TRichScrollBars scrollBars)
     editor_ = CreateWindowExW(0, MSFTEDIT_CLASS, L"", style, 0, 0, 0, 0, Handle(), nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     if (editor_ == nullptr) RaiseLastOSError(MSFTEDIT_CLASS);
-    SetPropW(editor_, OriginalProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(editor_, GWLP_WNDPROC)));
-    SetWindowLongPtrW(editor_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditorProc));
+    RouteNavigationKeys(editor_);
     SendMessageW(editor_, EM_SETREADONLY, TRUE, 0);
     SendMessageW(editor_, EM_SETEVENTMASK, 0, EventMask);
     SendMessageW(editor_, EM_AUTOURLDETECT, TRUE, 0);
@@ -189,16 +168,13 @@ void TKWZRichViewer::LookChanged(TKWZChangeSet changes) {
 }
 
 void TKWZRichViewer::LayoutEditor() {
-    const RECT client = ClientRect();
-    const int border = std::max(1, Scale(1));
-    MoveWindow(editor_, client.left + border, client.top + border,
-               std::max(0L, client.right - client.left - 2 * border),
-               std::max(0L, client.bottom - client.top - 2 * border), TRUE);
+    const RECT r = InnerEditBounds(ClientRect(), ScaleFactor(), 0);
+    MoveWindow(editor_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
 void TKWZRichViewer::Paint(HDC dc, const RECT& client) {
-    const TKWZTexture frame{Skin().Color(L"EditBox.Colors.Content"), Skin().Color(L"EditBox.Colors.Border"), 0};
-    DrawTexture(dc, client, frame, 0, std::max(1, Scale(1)));
+    PaintEditFrame(dc, client, Skin().Color(L"EditBox.Colors.Content"), Skin().Color(L"EditBox.Colors.Border"),
+                   ScaleFactor());
 }
 
 // The skin's text colour for text without its own colour; the zoom again,
