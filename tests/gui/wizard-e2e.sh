@@ -113,10 +113,28 @@ code=$(wait_exit 60)
 [ "$code" = 0 ] || fail "AUTO with a window ended with $code"
 [ -f "$drive/Apps/YAVO-Auto/YAVO.exe" ] || fail "AUTO with a window installed nothing"
 
-# 4. German, portable, chosen on the destination page.
+# The prefix is shared with the other end-to-end tests: uninstall what this
+# script installed, so that no test after it finds an installed product.
+for dest in 'C:\Program Files\YAVO' 'C:\Apps\YAVO-Auto'; do
+  "$here/wine/wine-run" console "$prefix" "$dest\Uninstall.exe" /AUTO /SILENT >/dev/null 2>&1
+done
+# The uninstallers' temporary copies finish the removal after the started
+# processes ended; wait until the registration is gone.
+for ((i = 0; i < 300; i++)); do
+  "$here/wine/wine-run" console "$prefix" reg query \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\YAVO' /reg:64 >/dev/null 2>&1 || break
+  sleep 0.1
+done
+[ "$i" -lt 300 ] || fail "the uninstall registration stayed after uninstalling"
+[ -e "$drive/Program Files/YAVO/YAVO.exe" ] && fail "the interactive installation was not uninstalled"
+
+# 4. German, portable, chosen on the destination page (with nothing
+# installed, so that the page offers a fresh installation).
 user=$(ls "$drive/users" | grep -v -i -e '^public$' | head -1)
 portable="$drive/users/$user/Desktop/YAVO"
-rm -rf "$portable"
+# An uninstallation leaves "YAVO.ini", which would make the default folder an
+# update again.
+rm -rf "$portable" "$drive/Program Files/YAVO"
 start
 choose_language Up Return
 wait_windows 1 60 || fail "the wizard did not appear (German)"
@@ -140,20 +158,7 @@ grep -q -a -i 'UserMode=0' "$portable/YAVO.ini" 2>/dev/null || \
   fail "the installation does not speak German"
 [ -e "$drive/Program Files/YAVO/YAVO.exe" ] && fail "the portable run installed into Program Files"
 
-# The prefix is shared with the other end-to-end tests: uninstall what this
-# script installed, so that no test after it finds an installed product.
-for dest in 'C:\Program Files\YAVO' 'C:\Apps\YAVO-Auto' "C:\\users\\$user\\Desktop\\YAVO"; do
-  "$here/wine/wine-run" console "$prefix" "$dest\Uninstall.exe" /AUTO /SILENT >/dev/null 2>&1
-done
-# The uninstallers' temporary copies finish the removal after the started
-# processes ended; wait until the registration is gone.
-for ((i = 0; i < 300; i++)); do
-  "$here/wine/wine-run" console "$prefix" reg query \
-    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\YAVO' /reg:64 >/dev/null 2>&1 || break
-  sleep 0.1
-done
-[ "$i" -lt 300 ] || fail "the uninstall registration stayed after uninstalling"
-[ -e "$drive/Program Files/YAVO/YAVO.exe" ] && fail "the interactive installation was not uninstalled"
+"$here/wine/wine-run" console "$prefix" "C:\\users\\$user\\Desktop\\YAVO\\Uninstall.exe" /AUTO /SILENT >/dev/null 2>&1
 for ((i = 0; i < 100; i++)); do [ -e "$portable/YAVO.exe" ] || break; sleep 0.1; done
 [ -e "$portable/YAVO.exe" ] && fail "the portable installation was not uninstalled"
 
