@@ -161,6 +161,9 @@ grep -q -a -i 'UserMode=0' "$portable/YAVO.ini" 2>/dev/null || \
 "$here/wine/wine-run" console "$prefix" "C:\\users\\$user\\Desktop\\YAVO\\Uninstall.exe" /AUTO /SILENT >/dev/null 2>&1
 for ((i = 0; i < 100; i++)); do [ -e "$portable/YAVO.exe" ] || break; sleep 0.1; done
 [ -e "$portable/YAVO.exe" ] && fail "the portable installation was not uninstalled"
+# What the uninstallation leaves ("YAVO.ini") would make these folders
+# updates for the tests after this one.
+rm -rf "$portable" "$drive/Program Files/YAVO"
 
 [ $failures -eq 0 ] && echo "ok: wizard end to end"
 exit $((failures > 0))
