@@ -20,7 +20,9 @@ TKWZLanguageInfo ReadLanguageInfo(const TKWZIniFile& file, size_t index) {
 size_t InsertByName(std::vector<TKWZLanguageInfo>& list, TKWZLanguageInfo info) {
     auto at = list.begin();
     while (at != list.end() && CompareText(at->Name, info.Name) <= 0) ++at;
-    return static_cast<size_t>(list.insert(at, std::move(info)) - list.begin());
+    const auto position = static_cast<size_t>(at - list.begin());
+    list.insert(at, std::move(info));
+    return position;
 }
 
 int DefaultLanguage(const std::vector<TKWZLanguageInfo>& list, int uiLanguage) {

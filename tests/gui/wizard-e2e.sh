@@ -153,7 +153,9 @@ code=$(wait_exit 60)
 # 5. German, portable, chosen on the destination page.
 user=$(ls "$drive/users" | grep -v -i -e '^public$' | head -1)
 portable="$drive/users/$user/Desktop/YAVO"
-rm -rf "$portable"
+# An uninstallation leaves "YAVO.ini", which would make the default folder an
+# update again.
+rm -rf "$portable" "$drive/Program Files/YAVO"
 start
 choose_language Up Return
 wait_windows 1 60 || fail "the wizard did not appear (German)"

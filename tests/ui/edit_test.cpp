@@ -104,7 +104,7 @@ TEST(ValidationLabelTest, ShowsItsWarningSignAndWrapsWhenNarrow) {
     RECT wide{};
     GetClientRect(label.Handle(), &wide);
     EXPECT_GT(wide.right, 200);  // sized to its text
-    EXPECT_EQ(PixelOf(label.Handle(), 8, 8), TKWZWindow::Skin().Color(L"ValidationLabel.Colors.Icon").Ref());
+    EXPECT_EQ(PixelOf(label.Handle(), 4, 13), TKWZWindow::Skin().Color(L"ValidationLabel.Colors.Icon").Ref());
 
     label.SetBounds(40, 40, 120, 20);
     RECT narrow{};

@@ -22,14 +22,14 @@ int TKWZImageComboBox::InsertItem(int index, const std::wstring& text, TIcon ico
     const LRESULT at = SendMessageW(combo_, CB_INSERTSTRING, static_cast<WPARAM>(index),
                                     reinterpret_cast<LPARAM>(text.c_str()));
     if (at < 0) throw EOSError(ERROR_NOT_ENOUGH_MEMORY, L"The list cannot take another item.");
-    SendMessageW(combo_, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(data));
-    images_.insert(images_.begin() + at, std::move(icon));
+    items_.insert(items_.begin() + at, TItem{std::move(icon), data});
     return static_cast<int>(at);
 }
 
 int TKWZImageComboBox::Count() const { return static_cast<int>(SendMessageW(combo_, CB_GETCOUNT, 0, 0)); }
 
 std::wstring TKWZImageComboBox::ItemText(int index) const {
+    // Read back from the system's list: what it shows.
     const LRESULT length = SendMessageW(combo_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length < 0) return std::wstring();
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
@@ -39,11 +39,11 @@ std::wstring TKWZImageComboBox::ItemText(int index) const {
 }
 
 intptr_t TKWZImageComboBox::ItemData(int index) const {
-    return static_cast<intptr_t>(SendMessageW(combo_, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+    return index >= 0 && static_cast<size_t>(index) < items_.size() ? items_[static_cast<size_t>(index)].Data : 0;
 }
 
 bool TKWZImageComboBox::HasImage(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < images_.size() && images_[static_cast<size_t>(index)];
+    return index >= 0 && static_cast<size_t>(index) < items_.size() && items_[static_cast<size_t>(index)].Image;
 }
 
 int TKWZImageComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(combo_, CB_GETCURSEL, 0, 0)); }
@@ -82,7 +82,7 @@ void TKWZImageComboBox::DrawItem(const DRAWITEMSTRUCT& item) {
     rect.left += Scale(3);
     if (HasImage(index)) {
         const int top = rect.top + (rect.bottom - rect.top - size) / 2;
-        DrawIconEx(item.hDC, rect.left, top, images_[static_cast<size_t>(index)].get(), size, size, 0, nullptr, DI_NORMAL);
+        DrawIconEx(item.hDC, rect.left, top, items_[static_cast<size_t>(index)].Image.get(), size, size, 0, nullptr, DI_NORMAL);
     }
     rect.left += size + Scale(6);
     TSelectObject font(item.hDC, FontHandle());

@@ -46,7 +46,13 @@ private:
     void DrawItem(const DRAWITEMSTRUCT& item);
 
     HWND combo_ = nullptr;       // a child: destroyed with this window
-    std::vector<TIcon> images_;  // in item order
+    // The items' images and data, in list order; the system's list holds
+    // their texts.
+    struct TItem {
+        TIcon Image;
+        intptr_t Data = 0;
+    };
+    std::vector<TItem> items_;
     TBrush contentBrush_;
 };
 
