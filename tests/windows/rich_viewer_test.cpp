@@ -93,6 +93,18 @@ TEST_F(RichViewerTest, PlainTextIsReadOnlyAndTakesTheSkinColour) {
     EXPECT_EQ(SendMessageW(viewer_->Editor(), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
 }
 
+// The control draws at the system DPI already; the zoom adds only what a
+// display scaled beyond it needs (a 150 % display with a 150 % system DPI
+// would otherwise show its text at 225 %).
+TEST(RichZoom, CoversOnlyTheScaleBeyondTheSystemDpi) {
+    struct Case {
+        int monitorDpi, systemDpi, zoom;
+    } cases[] = {{96, 96, 100}, {144, 96, 150}, {144, 144, 100}, {192, 144, 133}, {96, 144, 67}, {144, 0, 100}};
+    for (const Case& c : cases)
+        EXPECT_EQ(kwz::RichZoomForScale(kwz::TKWZScaleFactor::ForDpi(c.monitorDpi), c.systemDpi), c.zoom)
+            << c.monitorDpi << " on " << c.systemDpi;
+}
+
 TEST_F(RichViewerTest, ZoomFollowsTheDisplayScaleAndSurvivesNewText) {
     EXPECT_EQ(viewer_->Zoom(), 100);
     viewer_->ScaleChanged(144, 96);

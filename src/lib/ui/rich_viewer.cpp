@@ -83,6 +83,11 @@ int RichZoomNumerator(int percent) {
     return n >= 2 && n <= 4095 ? n : 0;
 }
 
+int RichZoomForScale(const TKWZScaleFactor& scale, int systemDpi) {
+    if (systemDpi <= 0 || scale.Denominator <= 0) return 100;
+    return MulDiv(100 * scale.Numerator, 96, scale.Denominator * systemDpi);
+}
+
 std::wstring LinkTarget(const std::wstring& linkText) {
     if (linkText.find(L"//") != std::wstring::npos || DirectoryExists(linkText)) return linkText;
     return L"http://" + linkText;
@@ -107,7 +112,9 @@ TKWZRichViewer::TKWZRichViewer(TKWZWindow* parent, TRichScrollBars scrollBars)
     SendMessageW(editor_, EM_SETBKGNDCOLOR, 0, Skin().Color(L"EditBox.Colors.Content").Ref());
     SendMessageW(editor_, EM_EXLIMITTEXT, 0, RichEditLimit);
     scale_ = ScaleFactor();
-    if (scale_.Numerator != scale_.Denominator) ScaleChanged(scale_.Numerator, scale_.Denominator);
+    TScreenDC screen;
+    const int systemDpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
+    SetZoom(RichZoomForScale(scale_, systemDpi));
     ApplyDefaultFormat();
 }
 

@@ -17,6 +17,12 @@ namespace kwz {
 // it lies outside what the control accepts (2..4095).
 int RichZoomNumerator(int percent);
 
+// The zoom in percent that makes a viewer's text grow with its display scale.
+// The rich edit control already draws point sizes at the screen's logical
+// DPI (the system DPI), so the zoom covers only the rest of the scale; else
+// the text would be enlarged twice on a display set above 100 %.
+int RichZoomForScale(const TKWZScaleFactor& scale, int systemDpi);
+
 // What the shell is asked to open for the text of a clicked link: a text
 // with "//" or naming an existing folder as it is, anything else as a web
 // address.
