@@ -2,8 +2,8 @@
 # The wizard driven with real keyboard input (xdotool) on the prefix's
 # virtual display:
 #   1. an interactive install of the sample with the keyboard alone: Enter on
-#      the welcome page, Tab and Space on the licence's accept box, Enter to
-#      install and, after unchecking the finish page's programs with their
+#      the welcome page, Tab and Space on the licence's accept box, Enter on
+#      the integration page, Enter to install and, after unchecking the finish page's programs with their
 #      mnemonics, Enter to finish; the exit code is 0 and the player is there;
 #   2. closing the window on the welcome page asks the "QM" question; Cancel
 #      keeps the window, OK ends the run with 1602;
@@ -58,7 +58,8 @@ wait_windows 1 60 || fail "the wizard did not appear"
 focus_wizard
 key Return           # welcome -> licence (focus in the licence text)
 key Tab space        # accept the licence
-key Return           # licence -> ready to install
+key Return           # licence -> integration
+key Return           # integration -> ready to install
 key Return           # install
 sleep 6              # the run ends on the finish page
 key alt+s alt+r      # no programs started after the run
