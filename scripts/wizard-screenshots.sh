@@ -63,8 +63,10 @@ for dpi in 96 144; do
     sleep 6; shot "$tag-8-uninstall-finish"
     key Return
     wait
-    # Nothing of this round stays for the next.
+    # Nothing of this round stays for the next, nor for the tests that
+    # share the prefix (the uninstall leaves the player's "YAVO.ini").
     wineserver -k 2>/dev/null
+    rm -rf "$prefix/drive_c/Program Files/YAVO"
     # The add-ons page of a Russian run; the run is left through the close
     # question.
     [ -d "$build/locales/ru_RU.UTF-8" ] || continue
