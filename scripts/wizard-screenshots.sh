@@ -1,7 +1,8 @@
 #!/bin/bash
 # Screenshots of every wizard page, light and dark, at 96 and 144 DPI, into
-# <build>/screenshots: the install pages of an interactive run of the sample
-# and the uninstall pages of its uninstaller. Uses the build's Wine prefix and
+# <build>/screenshots: the install pages of an interactive run of the sample,
+# the uninstall pages of its uninstaller and, in a Russian run (it needs the
+# locale that the tests compile into <build>/locales), the add-ons page. Uses the build's Wine prefix and
 # its virtual display; the prefix's theme and DPI settings are put back after.
 # Usage: scripts/wizard-screenshots.sh [BUILD_DIR]   (default build/windows)
 set -uo pipefail
@@ -25,7 +26,7 @@ set_look() {  # scheme (light|dark), dpi
   wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null 2>&1
   wineserver -w
 }
-wizard() { xdotool search --onlyvisible --name "YAVO Setup" 2>/dev/null | head -1; }
+wizard() { xdotool search --onlyvisible --name "YAVO" 2>/dev/null | head -1; }
 wait_wizard() {
   local i w
   for i in $(seq 300); do w=$(wizard); [ -n "$w" ] && { sleep "${1:-1.5}"; return 0; }; sleep 0.05; done
@@ -44,6 +45,13 @@ language_dialog() {
   echo "no language dialog" >&2; return 1
 }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.8; }
+# Takes the language dialog's default choice.
+accept_language() {
+  local dialog
+  dialog=$(language_dialog) || return 1
+  xdotool windowactivate --sync "$dialog" 2>/dev/null; sleep 0.3
+  key Return
+}
 
 for dpi in 96 144; do
   for scheme in light dark; do
@@ -61,6 +69,7 @@ for dpi in 96 144; do
     key Return; shot "$tag-2-license"
     key Tab space; shot "$tag-3-license-accepted"
     key Return; shot "$tag-3b-setup"
+    key Return; shot "$tag-3c-integration"
     key Return; shot "$tag-4-ready"
     xdotool key Return; sleep 0.05; shot "$tag-5-install"
     sleep 6; shot "$tag-6-finish"
@@ -68,14 +77,28 @@ for dpi in 96 144; do
     key Return
     wait
     timeout 120 wine "$prefix/drive_c/Program Files/YAVO/Uninstall.exe" >/dev/null 2>&1 &
-    # The uninstaller has no pages before its work: it starts at once.
-    wait_wizard 0.2 || continue
-    shot "$tag-7-uninstall"
-    xdotool windowactivate --sync "$(wizard)" 2>/dev/null
+    accept_language || continue
+    wait_wizard || continue
+    xdotool windowactivate --sync "$(wizard)" 2>/dev/null; sleep 0.5
+    shot "$tag-7-uninstall-options"
+    xdotool key Return; sleep 0.05; shot "$tag-7-uninstall"
     sleep 6; shot "$tag-8-uninstall-finish"
     key Return
     wait
-    # Nothing of this round stays for the next.
+    # Nothing of this round stays for the next, nor for the tests that
+    # share the prefix (the uninstall leaves the player's "YAVO.ini").
+    wineserver -k 2>/dev/null
+    rm -rf "$prefix/drive_c/Program Files/YAVO"
+    # The add-ons page of a Russian run; the run is left through the close
+    # question.
+    [ -d "$build/locales/ru_RU.UTF-8" ] || continue
+    LANG=ru_RU.UTF-8 LOCPATH=$build/locales timeout 120 wine "$exe" >/dev/null 2>&1 &
+    accept_language || continue
+    wait_wizard || continue
+    xdotool windowactivate --sync "$(wizard)" 2>/dev/null; sleep 0.5
+    key Return Tab space Return Return; shot "$tag-9-addons-ru"
+    key alt+F4 shift+Tab Return
+    wait
     wineserver -k 2>/dev/null
   done
 done

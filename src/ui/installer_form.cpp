@@ -168,6 +168,11 @@ void TInstallerForm::PlacePage(TInstallerCustomPage& page) {
 }
 
 void TInstallerForm::ShowPage(TInstallerCustomPage& page, bool visible) {
+    // A hidden control keeps the keyboard focus (and would take the next
+    // keys) unless it is moved: the window takes it, and the page that is
+    // shown next hands it on.
+    HWND focus = GetFocus();
+    if (!visible && focus && (focus == page.Handle() || IsChild(page.Handle(), focus))) ::SetFocus(Handle());
     page.SetVisible(visible);
     if (visible) {
         page.Realign();

@@ -3,8 +3,8 @@
 # virtual display:
 #   1. an interactive install of the sample with the keyboard alone: Enter in
 #      the language dialog (English), Enter on the welcome page, Tab and Space
-#      on the licence's accept box, Enter on the destination page, Enter to
-#      install and, after unchecking the finish page's programs with their
+#      on the licence's accept box, Enter on the destination and integration
+#      pages, Enter to install and, after unchecking the finish page's programs with their
 #      mnemonics, Enter to finish; the exit code is 0 and the player is there;
 #   2. the installed Uninstall.exe removes the product with the keyboard
 #      alone: Enter on each page until the finish page's Enter closes it;
@@ -93,7 +93,8 @@ focus_wizard
 key Return           # welcome -> licence (focus in the licence text)
 key Tab space        # accept the licence
 key Return           # licence -> destination (focus in its edit)
-key Return           # destination -> ready to install
+key Return           # destination -> integration
+key Return           # integration -> ready to install
 key Return           # install
 sleep 6              # the run ends on the finish page
 key alt+s alt+r      # no programs started after the run

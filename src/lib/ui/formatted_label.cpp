@@ -39,10 +39,10 @@ void TKWZFormattedLabel::Layout(HDC dc) {
     const RECT client = ClientRect();
     pieces_ = LayoutFormattedText(runs_, client.right - client.left,
                                   [&](const TFormattedRun& run, std::wstring_view text) {
-                                      TKWZFontSpec spec = Font();
-                                      spec.Bold = spec.Bold || run.Bold;
-                                      spec.Italic = spec.Italic || run.Italic;
-                                      TFont font = CreateScaledFont(spec, scale.Numerator, scale.Denominator);
+                                      TKWZFontSpec style = Font();
+                                      style.Bold = style.Bold || run.Bold;
+                                      style.Italic = style.Italic || run.Italic;
+                                      TFont font = CreateScaledFont(style, scale.Numerator, scale.Denominator);
                                       TSelectObject select(dc, font.Get());
                                       SIZE size{0, 0};
                                       GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
@@ -64,11 +64,11 @@ void TKWZFormattedLabel::Paint(HDC dc, const RECT& client) {
     for (const TFormattedPiece& piece : pieces_) {
         const TFormattedRun& run = runs_[piece.Run];
         const int link = runLink_[piece.Run];
-        TKWZFontSpec spec = Font();
-        spec.Bold = spec.Bold || run.Bold;
-        spec.Italic = spec.Italic || run.Italic;
-        spec.Underline = spec.Underline || (link >= 0 && link == hotLink_);
-        TFont font = CreateScaledFont(spec, scale.Numerator, scale.Denominator);
+        TKWZFontSpec style = Font();
+        style.Bold = style.Bold || run.Bold;
+        style.Italic = style.Italic || run.Italic;
+        style.Underline = style.Underline || (link >= 0 && link == hotLink_);
+        TFont font = CreateScaledFont(style, scale.Numerator, scale.Denominator);
         TSelectObject select(dc, font.Get());
         RECT rect{piece.Left, piece.Top, piece.Left + piece.Width, piece.Top + piece.Height};
         DrawTextIn(dc, piece.Text, rect, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP, RunColor(run, link == hotLink_));
