@@ -62,6 +62,19 @@ focus_wizard() {
   xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
   sleep 0.5
 }
+# Takes the language dialog's choice with the given keys.
+choose_language() {
+  local w="" i
+  for ((i = 0; i < 600; i++)); do
+    w=$(xdotool search --onlyvisible --name "Select Language" 2>/dev/null | head -1)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  [ -n "$w" ] || { fail "the language dialog did not appear"; return; }
+  xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+  sleep 0.5
+  key "$@"
+}
 desktop_link="$drive/users/Public/Desktop/YAVO.lnk"
 menu_folder="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/YAVO"
 menu_link="$menu_folder/YAVO.lnk"
@@ -92,11 +105,13 @@ rm -rf "$dest"
 log="$drive/addons-standin.log"
 rm -f "$log"
 LANG=ru_RU.UTF-8 LOCPATH=$locales YAVO_STANDIN_LOG='C:\addons-standin.log' start "$exe"
+choose_language Return   # Russian, the interface language
 wait_windows 1 60 || fail "the Russian wizard did not appear"
 focus_wizard
 key Return           # welcome -> licence
 key Tab space        # accept the licence
-key Return           # licence -> add-ons
+key Return           # licence -> destination
+key Return           # destination -> add-ons
 key Tab Tab space    # the second box (shell extensions) unticked
 key Return           # add-ons -> integration
 key Return           # integration -> ready to install
@@ -119,11 +134,13 @@ uninstall_silently
 
 # 2. English, desktop shortcut unticked on the integration page.
 start "$exe"
+choose_language Return
 wait_windows 1 60 || fail "the wizard did not appear"
 focus_wizard
 key Return           # welcome -> licence
 key Tab space        # accept the licence
-key Return           # licence -> integration
+key Return           # licence -> destination
+key Return           # destination -> integration
 key alt+d            # no desktop shortcut
 key Return           # integration -> ready to install
 key Return           # install
@@ -138,6 +155,7 @@ code=$(wait_exit 30)
 # 3. Interactive uninstall removing backups and content.
 printf '[System]\r\nVersion=5109\r\n' >"$dest/YAVO.ini"   # the player's own settings
 start 'C:\Program Files\YAVO\Uninstall.exe'
+choose_language Return
 wait_windows 1 60 || fail "the uninstall wizard did not appear"
 focus_wizard
 key alt+b alt+s      # remove the backups and the users' content
