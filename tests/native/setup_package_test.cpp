@@ -215,6 +215,27 @@ TEST(SetupPackage, ExtractHandsOutIndependentCopies) {
     EXPECT_EQ(ExtractBytes(*reader, L"b.bin"), Text("bee"));
 }
 
+// Locate hands out the bytes where they lie in the payload: the same place
+// each time, untouched by what was done to an extracted copy.
+TEST(SetupPackage, LocateServesTheBytesInPlace) {
+    Bytes package = Build({{L"a.bin", Pattern(3 << 20, 4)}, {L"b.bin", Text("bee")}});
+    auto reader = Open(package);
+    std::unique_ptr<TMemoryStream> copy;
+    ASSERT_TRUE(reader->Extract(L"a.bin", copy));
+    copy->Bytes()[0] ^= 0xFF;
+    const uint8_t* first = nullptr;
+    const uint8_t* again = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(reader->Locate(L"A.BIN", first, size));
+    EXPECT_EQ(Bytes(first, first + size), Pattern(3 << 20, 4));
+    ASSERT_TRUE(reader->Locate(L"a.bin", again, size));
+    EXPECT_EQ(again, first);
+    ASSERT_TRUE(reader->Locate(L"b.bin", first, size));
+    EXPECT_EQ(Bytes(first, first + size), Text("bee"));
+    EXPECT_FALSE(reader->Locate(L"missing", first, size));
+    EXPECT_EQ(Bytes(first, first + size), Text("bee"));
+}
+
 TEST(SetupPackage, MagicMustBeExact) {
     Bytes package = Build({{L"a", Text("abc")}});
     std::vector<Bytes> variants;
