@@ -147,9 +147,10 @@ TEST(SetupPackage, HeaderAndStreamLayout) {
     Bytes payload = PayloadOf(package);
     EXPECT_EQ(LE32(package.data() + 4), TKWZHashCRC32::Calculate(payload.data(), payload.size()));
     EXPECT_EQ(LE32(package.data() + 8), payload.size());
-    // The keystream starts with the property bytes of level 4.
+    // The keystream starts with the property bytes of level 4 (the
+    // dictionary sized to the small payload: 64 KiB).
     Bytes plain = Cipher(package);
-    EXPECT_EQ(Bytes(plain.begin(), plain.begin() + 5), (Bytes{0x5D, 0x00, 0x00, 0x40, 0x00}));
+    EXPECT_EQ(Bytes(plain.begin(), plain.begin() + 5), (Bytes{0x5D, 0x00, 0x00, 0x01, 0x00}));
     // The key is the seed's bytes, little-endian first.
     EXPECT_EQ(SetupPackageKey(0x11223344), (std::array<uint8_t, 4>{0x44, 0x33, 0x22, 0x11}));
     TSetupPackageBuilder builder(0x11223344);
