@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake make g++ gcc
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth
+  wine wine64 xvfb xauth nsis
   lzma-dev zlib1g-dev libz-mingw-w64-dev librapidxml-dev googletest
   unzip p7zip-full python3 xz-utils xdotool imagemagick locales
   clang libclang-rt-14-dev

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <set>
 
 #include "core/application_repository.h"
@@ -22,8 +23,11 @@
 
 namespace {
 
-// Files are copied from memory in writes of this size.
+// The uninstaller is copied from the executable's file in writes of this
+// size; product files are written straight from the package's memory in
+// writes of at most kLargeWrite bytes (few system calls, no copy).
 constexpr size_t kWriteBuffer = 256 * 1024;
+constexpr size_t kLargeWrite = 16 * 1024 * 1024;
 
 // The E1 text for the path, with the system's reason when one is known.
 std::wstring CannotWrite(const std::wstring& path, DWORD code) {
@@ -157,15 +161,19 @@ void TInstallerExtractHelper::Extract(const TInstallerScriptFile& file) {
 
 void TInstallerExtractHelper::ExtractTo(const TInstallerScriptFile& file, const std::wstring& targetPath) {
     ForceDirectories(kwz::ExtractFilePath(targetPath));
-    std::unique_ptr<kwz::TStream> source = CurrentInstaller->Resources().GetFile(file.GetDisplayName());
+    const TInstallerResources::TFileBytes bytes = CurrentInstaller->Resources().LocateFile(file.GetDisplayName());
+    kwz::TReadOnlyMemoryStream source(bytes.Data, bytes.Size);
     std::unique_ptr<kwz::TReplacingFileStream> target;
-    if (!CreateTargetStream(targetPath, *source, target)) {
+    if (!CreateTargetStream(targetPath, source, target)) {
         kwz::LogLine(L"Unchanged (in use, same content): " + targetPath);
         return;
     }
-    source->SetPosition(0);
     try {
-        target->CopyFrom(*source, source->Size(), kWriteBuffer);
+        for (size_t done = 0; done < bytes.Size;) {
+            const size_t n = std::min(bytes.Size - done, kLargeWrite);
+            target->WriteBuffer(bytes.Data + done, n);
+            done += n;
+        }
     } catch (const kwz::EWriteError&) {
         // The partial file goes with the stream; the target is untouched.
         throw EInstallerInstallError(CannotWrite(targetPath, GetLastError()));

@@ -129,6 +129,13 @@ std::unique_ptr<kwz::TMemoryStream> TInstallerResources::GetFile(const std::wstr
     throw EInstallerInstallError(L"Cannot locate \"" + fileName + L"\" file in setup archive");
 }
 
+TInstallerResources::TFileBytes TInstallerResources::LocateFile(const std::wstring& fileName) const {
+    TFileBytes bytes;
+    if (productPackage_ != nullptr && productPackage_->Locate(fileName, bytes.Data, bytes.Size)) return bytes;
+    if (setupPackage_ != nullptr && setupPackage_->Locate(fileName, bytes.Data, bytes.Size)) return bytes;
+    throw EInstallerInstallError(L"Cannot locate \"" + fileName + L"\" file in setup archive");
+}
+
 std::unique_ptr<kwz::TKWZImage> TInstallerResources::LoadImage(const std::wstring& fileName) {
     auto stream = GetFile(fileName);
     try {

@@ -71,6 +71,13 @@ public:
     // Raises EInstallerInstallError "Cannot locate "<name>" file in setup
     // archive".
     std::unique_ptr<kwz::TMemoryStream> GetFile(const std::wstring& fileName);
+    // The same file's bytes where they lie in the package's memory, without a
+    // copy: valid as long as these resources.
+    struct TFileBytes {
+        const uint8_t* Data = nullptr;
+        size_t Size = 0;
+    };
+    TFileBytes LocateFile(const std::wstring& fileName) const;
     // The file decoded as an image (PNG and the other formats the system's
     // imaging component reads).
     std::unique_ptr<kwz::TKWZImage> LoadImage(const std::wstring& fileName);

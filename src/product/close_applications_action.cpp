@@ -50,9 +50,8 @@ const std::vector<std::wstring>& TInstallerActionCloseApplications::WindowClasse
 
 std::vector<std::wstring> TInstallerActionCloseApplications::CloseWindows(const TBounds& bounds) {
     for (int pass = 1;; ++pass) {
-        const bool found = ClosePass(bounds);
+        if (!ClosePass(bounds)) return {};
         bounds.pause();
-        if (!found) return {};
         if (pass >= bounds.maxPasses) break;
     }
     std::vector<std::wstring> remaining;

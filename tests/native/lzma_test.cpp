@@ -104,10 +104,28 @@ TEST(LZMA, RoundTripAtEveryLevelBothDecoders) {
     EXPECT_TRUE(DecompressToMemory(empty, 0).empty());
 }
 
+// lc 3, lp 0, pb 2; the dictionary is no larger than the input needs (64 KiB
+// is the smallest the encoder names), not the level's 4 MiB.
 TEST(LZMA, LevelFourProperties) {
     Bytes stream = Compress(SampleData(1000));
     ASSERT_GE(stream.size(), 5u);
-    EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 5), (Bytes{0x5D, 0x00, 0x00, 0x40, 0x00}));
+    EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 5), (Bytes{0x5D, 0x00, 0x00, 0x01, 0x00}));
+}
+
+// The dictionary spans the whole input, beyond the level's own (64 KiB at
+// level 1): a block that comes again 300 KiB later is coded as a match.
+TEST(LZMA, DictionarySpansTheWholeInput) {
+    std::mt19937 rng(11);
+    Bytes block(300 << 10);
+    for (uint8_t& b : block) b = static_cast<uint8_t>(rng());
+    Bytes twice = block;
+    twice.insert(twice.end(), block.begin(), block.end());
+    Bytes stream = Compress(twice, 1);
+    const uint32_t dictionary = uint32_t(stream[1]) | uint32_t(stream[2]) << 8 | uint32_t(stream[3]) << 16 |
+                                uint32_t(stream[4]) << 24;
+    EXPECT_GE(dictionary, twice.size());
+    EXPECT_LT(stream.size(), block.size() + block.size() / 20);
+    EXPECT_EQ(DecompressToMemory(stream, twice.size()), twice);
 }
 
 // The preprocessors see every compressed byte once, in stream order, the

@@ -147,9 +147,10 @@ TEST(SetupPackage, HeaderAndStreamLayout) {
     Bytes payload = PayloadOf(package);
     EXPECT_EQ(LE32(package.data() + 4), TKWZHashCRC32::Calculate(payload.data(), payload.size()));
     EXPECT_EQ(LE32(package.data() + 8), payload.size());
-    // The keystream starts with the property bytes of level 4.
+    // The keystream starts with the property bytes of level 4 (the
+    // dictionary sized to the small payload: 64 KiB).
     Bytes plain = Cipher(package);
-    EXPECT_EQ(Bytes(plain.begin(), plain.begin() + 5), (Bytes{0x5D, 0x00, 0x00, 0x40, 0x00}));
+    EXPECT_EQ(Bytes(plain.begin(), plain.begin() + 5), (Bytes{0x5D, 0x00, 0x00, 0x01, 0x00}));
     // The key is the seed's bytes, little-endian first.
     EXPECT_EQ(SetupPackageKey(0x11223344), (std::array<uint8_t, 4>{0x44, 0x33, 0x22, 0x11}));
     TSetupPackageBuilder builder(0x11223344);
@@ -213,6 +214,27 @@ TEST(SetupPackage, ExtractHandsOutIndependentCopies) {
     ASSERT_TRUE(reader->Extract(L"a.bin", two));
     EXPECT_EQ(two->Bytes(), Pattern(3 << 20, 4));
     EXPECT_EQ(ExtractBytes(*reader, L"b.bin"), Text("bee"));
+}
+
+// Locate hands out the bytes where they lie in the payload: the same place
+// each time, untouched by what was done to an extracted copy.
+TEST(SetupPackage, LocateServesTheBytesInPlace) {
+    Bytes package = Build({{L"a.bin", Pattern(3 << 20, 4)}, {L"b.bin", Text("bee")}});
+    auto reader = Open(package);
+    std::unique_ptr<TMemoryStream> copy;
+    ASSERT_TRUE(reader->Extract(L"a.bin", copy));
+    copy->Bytes()[0] ^= 0xFF;
+    const uint8_t* first = nullptr;
+    const uint8_t* again = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(reader->Locate(L"A.BIN", first, size));
+    EXPECT_EQ(Bytes(first, first + size), Pattern(3 << 20, 4));
+    ASSERT_TRUE(reader->Locate(L"a.bin", again, size));
+    EXPECT_EQ(again, first);
+    ASSERT_TRUE(reader->Locate(L"b.bin", first, size));
+    EXPECT_EQ(Bytes(first, first + size), Text("bee"));
+    EXPECT_FALSE(reader->Locate(L"missing", first, size));
+    EXPECT_EQ(Bytes(first, first + size), Text("bee"));
 }
 
 TEST(SetupPackage, MagicMustBeExact) {

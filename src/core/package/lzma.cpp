@@ -20,6 +20,11 @@ namespace {
 constexpr size_t kBlockSize = 65536;
 constexpr size_t kReadAheadBlocks = 16;  // 1 MiB: rides over the reader thread waiting for a core
 constexpr uint64_t kMinDictionary = 4096;
+// The encoder's dictionary grows up to the whole input (at most this much):
+// the in-memory decoder uses its output as the dictionary, so a larger one
+// costs the decoder nothing and lets matches reach back across all earlier
+// files. The encoder needs about 11 bytes of memory per dictionary byte.
+constexpr uint64_t kMaxDictionary = uint64_t(256) << 20;
 constexpr size_t kPropsSize = LZMA_PROPS_SIZE;
 constexpr unsigned kMaxPropsByte = 9 * 5 * 5 - 1;  // (pb 4 * 5 + lp 4) * 9 + lc 8
 
@@ -266,6 +271,14 @@ void LZMACompress(kwz::TStream& source, kwz::TStream& target, int level, const T
     CLzmaEncProps props;
     LzmaEncProps_Init(&props);
     props.level = level;
+    const int64_t left = source.Size() - source.Position();
+    if (left > 0) {
+        CLzmaEncProps defaults = props;
+        LzmaEncProps_Normalize(&defaults);
+        const uint64_t whole = std::min<uint64_t>(static_cast<uint64_t>(left), kMaxDictionary);
+        props.dictSize = static_cast<UInt32>(std::max<uint64_t>(defaults.dictSize, whole));
+        props.reduceSize = static_cast<UInt32>(std::min<uint64_t>(static_cast<uint64_t>(left), 0xFFFFFFFFu));
+    }
     int result = LzmaEnc_SetProps(encoder.get(), &props);
     if (result != SZ_OK) RaiseLZMAError(result);
 

@@ -95,6 +95,15 @@ bool TSetupPackageReader::Contains(std::wstring_view fileName) const {
 }
 
 bool TSetupPackageReader::Extract(std::wstring_view fileName, std::unique_ptr<kwz::TMemoryStream>& stream) const {
+    const uint8_t* first = nullptr;
+    size_t size = 0;
+    if (!Locate(fileName, first, size)) return false;
+    // A copy, so that the stream may outlive the reader and be written to.
+    stream = std::make_unique<kwz::TMemoryStream>(std::vector<uint8_t>(first, first + size));
+    return true;
+}
+
+bool TSetupPackageReader::Locate(std::wstring_view fileName, const uint8_t*& data, size_t& size) const {
     const TSetupPackageFileTableItem* item;
     if (!fileTable_.Find(fileName, item)) return false;
     // An entry outside the payload is the stream read error; checked first so
@@ -102,10 +111,9 @@ bool TSetupPackageReader::Extract(std::wstring_view fileName, std::unique_ptr<kw
     const int64_t payloadSize = data_->Size();
     if (item->Offset < 0 || item->Size < 0 || item->Offset > payloadSize || item->Size > payloadSize - item->Offset)
         throw kwz::EReadError();
-    // Copied straight from the payload's memory at the entry's offset: no
-    // shared position is involved, so concurrent extractions cannot disturb
-    // each other.
-    const uint8_t* first = payload_ + item->Offset;
-    stream = std::make_unique<kwz::TMemoryStream>(std::vector<uint8_t>(first, first + item->Size));
+    // Straight from the payload's memory at the entry's offset: no shared
+    // position is involved, so concurrent readers cannot disturb each other.
+    data = payload_ + item->Offset;
+    size = static_cast<size_t>(item->Size);
     return true;
 }

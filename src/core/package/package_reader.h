@@ -68,6 +68,10 @@ public:
     // copy of its bytes, positioned at 0, and returns true; otherwise returns
     // false and leaves stream alone.
     bool Extract(std::wstring_view fileName, std::unique_ptr<kwz::TMemoryStream>& stream) const;
+    // When an entry of that name exists, points data at its bytes inside the
+    // payload's memory (valid as long as the reader) and returns true: no
+    // copy is made. Otherwise returns false and leaves data and size alone.
+    bool Locate(std::wstring_view fileName, const uint8_t*& data, size_t& size) const;
 
 private:
     void Open(kwz::TStream& stream, uint32_t seed, uint64_t maxPayload);

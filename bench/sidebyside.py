@@ -1,0 +1,160 @@
+"""Runs the two installers of the side-by-side benchmark under Wine, one after
+the other in each round, and prints their figures and the ratios.
+
+Each silent install goes to a fresh folder (the previous one and the uninstall
+registration are removed before the round, outside the timing). Wall time runs
+from starting the Wine process to its end; peak RSS is the process's own
+high-water mark; peak private memory is the largest anonymous resident size
+(RssAnon) seen while sampling every few milliseconds. The first-window time
+runs from start until a visible window of the process is on the display."""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+
+
+def status_kib(pid, field):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def wine(*args, **kw):
+    return subprocess.run(["wine", *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+
+
+def timed_run(argv):
+    """Wall seconds, exit status, peak RSS and sampled peak private KiB."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    private = 0
+    while True:
+        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+        if pid:
+            break
+        private = max(private, status_kib(proc.pid, "RssAnon"))
+        time.sleep(0.004)
+    wall = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    return wall, proc.returncode, usage.ru_maxrss, private
+
+
+def first_window(argv, timeout=30.0):
+    """Seconds until a visible window of the started process exists."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    seen = None
+    try:
+        while time.perf_counter() - start < timeout:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.strip()
+            if found:
+                seen = time.perf_counter() - start
+                break
+            time.sleep(0.01)
+    finally:
+        proc.kill()
+        proc.wait()
+    return seen
+
+
+def tree_bytes(root):
+    total = files = 0
+    for folder, _, names in os.walk(root):
+        for n in names:
+            total += os.path.getsize(os.path.join(folder, n))
+            files += 1
+    return total, files
+
+
+def summary(values):
+    return min(values), statistics.median(values)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--prefix", required=True)
+    ap.add_argument("--tree", required=True)
+    ap.add_argument("--yavo", required=True)
+    ap.add_argument("--nsis", required=True)
+    ap.add_argument("--windows", type=int, default=3, help="first-window measurements of each")
+    a = ap.parse_args()
+
+    drive = os.path.join(a.prefix, "drive_c")
+    bench_dir = os.path.join(drive, "bench")
+    os.makedirs(bench_dir, exist_ok=True)
+    for name, exe in (("yavo", a.yavo), ("nsis", a.nsis)):
+        shutil.copy(exe, os.path.join(bench_dir, name + ".exe"))
+    installers = {
+        "YAVO": (["wine", r"C:\bench\yavo.exe", r"/AUTO=C:\Apps\YAVO", "/SILENT"], "Apps/YAVO", "YAVO"),
+        "NSIS": (["wine", r"C:\bench\nsis.exe", "/S", r"/D=C:\Apps\YAVO-NSIS"], "Apps/YAVO-NSIS", "YAVO-NSIS"),
+    }
+    payload, files = tree_bytes(a.tree)
+    results = {k: [] for k in installers}
+
+    def clean(name):
+        _, folder, key = installers[name]
+        shutil.rmtree(os.path.join(drive, folder), ignore_errors=True)
+        wine("reg", "delete", UNINSTALL_KEY + "\\" + key, "/f")
+
+    wine("cmd", "/c", "exit")  # the prefix's processes are up before the first round
+    for r in range(a.rounds):
+        order = list(installers) if r % 2 == 0 else list(reversed(installers))
+        for name in order:
+            clean(name)
+            argv, folder, _ = installers[name]
+            wall, code, rss, private = timed_run(argv)
+            got, got_files = tree_bytes(os.path.join(drive, folder))
+            results[name].append((wall, rss, private))
+            print(f"round {r + 1} {name}: {wall:.3f} s, exit {code}, peak RSS {rss / 1024:.1f} MiB, "
+                  f"peak private {private / 1024:.1f} MiB, {got_files} files", flush=True)
+            if code != 0 or got_files < files:
+                print(f"{name} did not install the tree (exit {code}, {got_files} of {files} files)")
+                return 1
+    for name in installers:
+        clean(name)
+
+    paint = {k: [] for k in installers}
+    for r in range(a.windows):
+        for name in installers:
+            t = first_window(["wine", installers[name][0][1]])
+            if t is not None:
+                paint[name].append(t)
+
+    sizes = {"YAVO": os.path.getsize(a.yavo), "NSIS": os.path.getsize(a.nsis)}
+    mib = 1 << 20
+    print()
+    print(f"tree: {files} files, {payload / 1e6:.2f} MB ({payload / mib:.1f} MiB); {a.rounds} rounds")
+    print(f"{'':6} {'size MB':>9} {'wall min s':>11} {'wall med s':>11} {'peak RSS MiB':>13} "
+          f"{'peak private MiB':>17} {'first window s':>15}")
+    med = {}
+    for name in installers:
+        walls = [x[0] for x in results[name]]
+        rss = max(x[1] for x in results[name]) / 1024
+        private = max(x[2] for x in results[name]) / 1024
+        window = statistics.median(paint[name]) if paint[name] else float("nan")
+        med[name] = (sizes[name], statistics.median(walls), rss, private, window)
+        print(f"{name:6} {sizes[name] / 1e6:9.2f} {min(walls):11.3f} {statistics.median(walls):11.3f} "
+              f"{rss:13.1f} {private:17.1f} {window:15.3f}")
+    y, n = med["YAVO"], med["NSIS"]
+    print()
+    print(f"size ratio YAVO/NSIS:            {y[0] / n[0]:.3f}  (target <= 0.95)")
+    print(f"silent install time ratio (med): {y[1] / n[1]:.3f}  (target <= 0.80)")
+    print(f"peak private - payload:          {y[3] - payload / mib:+.1f} MiB  (target <= +16 MiB)")
+    print(f"first window ratio (med):        {y[4] / n[4]:.3f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
