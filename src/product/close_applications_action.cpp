@@ -50,8 +50,9 @@ const std::vector<std::wstring>& TInstallerActionCloseApplications::WindowClasse
 
 std::vector<std::wstring> TInstallerActionCloseApplications::CloseWindows(const TBounds& bounds) {
     for (int pass = 1;; ++pass) {
-        if (!ClosePass(bounds)) return {};
+        const bool found = ClosePass(bounds);
         bounds.pause();
+        if (!found) return {};
         if (pass >= bounds.maxPasses) break;
     }
     std::vector<std::wstring> remaining;

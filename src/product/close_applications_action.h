@@ -16,13 +16,12 @@ public:
     void Execute() override;
 
     // How long the action may take. A pass asks one window of each class to
-    // close; a pass that found windows ends with the pause, which lets the
-    // closed programs end and let go of their files. A pass that finds none
-    // ends the passes at once: nothing is left to wait for.
+    // close; every pass ends with the pause, which lets the closed programs
+    // end and let go of their files.
     struct TBounds {
         int maxPasses;
         unsigned requestTimeoutMs;    // for one close request
-        std::function<void()> pause;  // after every pass that found a window
+        std::function<void()> pause;  // at the end of every pass
     };
     // 15 passes, 5 s per close request, 2 s pause (at most about 9 minutes
     // when every window hangs; a window that is hung is skipped at once).

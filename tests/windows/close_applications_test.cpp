@@ -110,11 +110,11 @@ TEST_F(CloseApplicationsTest, PassesUntilNoWindowIsLeftOrTheBound) {
         std::vector<std::wstring> remaining;
     };
     const std::vector<Case> cases = {
-        {"nothing running: one pass, no pause", {}, Behaviour::Closes, 15, 5000, {}, {}},
+        {"nothing running: one pass", {}, Behaviour::Closes, 15, 5000, {0}, {}},
         {"player and converter: both in the first pass",
-         {L"TYAVOMainForm", L"TYAVOConverterMainForm"}, Behaviour::Closes, 15, 5000, {0}, {}},
+         {L"TYAVOMainForm", L"TYAVOConverterMainForm"}, Behaviour::Closes, 15, 5000, {0, 0}, {}},
         {"two windows of one class: a pass each", {L"TYAVOMainForm", L"TYAVOMainForm"}, Behaviour::Closes, 15, 5000,
-         {1, 0}, {}},
+         {1, 0, 0}, {}},
         {"a window that hides instead of closing: the bound", {L"TYAVO3MainWindow"}, Behaviour::Hides, 3, 5000,
          {1, 1, 1}, {L"TYAVO3MainWindow"}},
         {"a window that never answers: the time-out and the bound", {L"TYAVOLibMainForm", L"TYAVOMainForm"},
