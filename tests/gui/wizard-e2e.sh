@@ -84,6 +84,17 @@ wait_unregistered() {
   return 1
 }
 
+# Uninstalls the installations in the given folders (under C:\) silently,
+# one after the other: they register under the product's one name.
+remove_installations() {
+  local dest
+  for dest in "$@"; do
+    [ -e "$drive/${dest//\\//}/Uninstall.exe" ] || continue
+    "$here/wine/wine-run" console "$prefix" "C:\\$dest\\Uninstall.exe" /AUTO /SILENT >/dev/null 2>&1
+    wait_unregistered 30 || fail "the uninstall registration stayed after uninstalling C:\\$dest"
+  done
+}
+
 # 1. Interactive install.
 rm -rf "$drive/Program Files/YAVO"
 start
@@ -154,9 +165,11 @@ code=$(wait_exit 60)
 # 5. German, portable, chosen on the destination page.
 user=$(ls "$drive/users" | grep -v -i -e '^public$' | head -1)
 portable="$drive/users/$user/Desktop/YAVO"
-# An uninstallation leaves "YAVO.ini", which would make the default folder an
-# update again.
-rm -rf "$portable" "$drive/Program Files/YAVO"
+# With nothing installed the page offers a fresh installation: the automatic
+# installation goes first, and what an uninstallation leaves ("YAVO.ini")
+# would make the default folder an update again.
+remove_installations 'Apps\YAVO-Auto' 'Program Files\YAVO'
+rm -rf "$portable" "$drive/Program Files/YAVO" "$drive/Apps/YAVO-Auto"
 start
 choose_language Up Return
 wait_windows 1 60 || fail "the wizard did not appear (German)"
@@ -185,11 +198,7 @@ grep -q -a -i 'UserMode=0' "$portable/YAVO.ini" 2>/dev/null || \
 # (The installations register under the product's one name, so each is
 # removed before the next is made.)
 # What a failed step above left is removed the same way.
-for dest in 'Apps\YAVO-Auto' 'Program Files\YAVO' "users\\$user\\Desktop\\YAVO"; do
-  [ -e "$drive/${dest//\\//}/Uninstall.exe" ] || continue
-  "$here/wine/wine-run" console "$prefix" "C:\\$dest\\Uninstall.exe" /AUTO /SILENT >/dev/null 2>&1
-  wait_unregistered 30 || fail "the uninstall registration stayed after uninstalling C:\\$dest"
-done
+remove_installations 'Apps\YAVO-Auto' 'Program Files\YAVO' "users\\$user\\Desktop\\YAVO"
 [ -e "$drive/Apps/YAVO-Auto/YAVO.exe" ] && fail "the automatic installation was not uninstalled"
 for ((i = 0; i < 100; i++)); do [ -e "$portable/YAVO.exe" ] || break; sleep 0.1; done
 [ -e "$portable/YAVO.exe" ] && fail "the portable installation was not uninstalled"
