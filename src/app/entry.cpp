@@ -94,6 +94,22 @@ bool IsUninstaller(const TEntryEnvironment& env) {
 
 bool AsksForHelp(const std::wstring& args) { return kwz::HasSwitch(args, L"?") || kwz::HasSwitch(args, L"HELP"); }
 
+// Refuses text that belongs to no switch, unless it is the tail of the given
+// path (the part after a space of an unquoted program path).
+void RefuseStrayTextBesides(const std::wstring& args, const std::wstring& ownPath) {
+    for (const auto& command : kwz::TKWZCommandLineProcessor::Parse(args)) {
+        const bool valueless = command.Name.empty() || kwz::SameText(command.Name, L"SILENT") ||
+                               kwz::SameText(command.Name, L"AUTO");
+        if (!valueless) continue;
+        for (const std::wstring& value : command.Values) {
+            const bool ownTail = value.size() < ownPath.size() &&
+                                 kwz::SameText(ownPath.substr(ownPath.size() - value.size()), value) &&
+                                 ownPath[ownPath.size() - value.size() - 1] == L' ';
+            if (!ownTail) RefuseStrayText(L"\"" + value + L"\"");
+        }
+    }
+}
+
 // Opens the log that LOG asks for, before anything else happens: a run whose
 // log cannot be written does not start. A relaunched process of the run (the
 // elevated one, the uninstaller's copy) appends to the log its first process
@@ -101,9 +117,15 @@ bool AsksForHelp(const std::wstring& args) { return kwz::HasSwitch(args, L"?") |
 void StartLog(const std::wstring& args, const TEntryEnvironment& env) {
     std::wstring path;
     if (!kwz::GetSwitchValue(args, L"LOG", path)) return;
-    // Unquoted, a path with a space would name another file.
-    if (!IsUninstaller(env)) RefuseStrayText(args);
     const bool relaunched = kwz::HasSwitch(args, L"SKIPUAC") || kwz::HasSwitch(args, L"HANDOVER");
+    // Unquoted, a path with a space would name another file (and empty it).
+    // The uninstaller's own path may reach its arguments unquoted, as the
+    // system starts it so; only that text is let pass. A relaunched process
+    // was checked as the first one.
+    if (!IsUninstaller(env))
+        RefuseStrayText(args);
+    else if (!relaunched)
+        RefuseStrayTextBesides(args, env.ExecutableFolder() + (env.ExecutableName ? env.ExecutableName() : L""));
     kwz::OpenRunLog(path, relaunched ? kwz::TRunLogStart::Append : kwz::TRunLogStart::Fresh);
     kwz::LogLine(L"Setup started: " + env.ExecutableFolder() + (env.ExecutableName ? env.ExecutableName() : L""));
     kwz::LogLine(L"Switches: " + args);

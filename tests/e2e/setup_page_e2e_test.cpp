@@ -112,10 +112,10 @@ TEST_F(SetupPageE2E, AnInstalledCopyIsOfferedAsAnUpdateAndTheRunBacksItUp) {
     const PageState& page = seen.front();
     EXPECT_EQ(page.Warnings, std::vector<std::wstring>{L"The installed copy in this folder will be updated."});
     const std::vector<std::wstring> checked = {L"&Update the installed copy",
-                                               L"&Back up the installed copy before updating",
-                                               L"&Normal installation"};
+                                               L"Bac&k up the installed copy before updating",
+                                               L"N&ormal installation"};
     EXPECT_EQ(page.Checked, checked);
-    EXPECT_EQ(page.Disabled, (std::vector<std::wstring>{L"&Portable installation", L"&Normal installation"}));
+    EXPECT_EQ(page.Disabled, (std::vector<std::wstring>{L"&Portable installation", L"N&ormal installation"}));
 
     // Backed up, then updated: the added file is in the archive, not the folder.
     const std::vector<std::wstring> archives = testing_support::Names(dest_ + L"!Backup\\");

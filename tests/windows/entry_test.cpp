@@ -433,8 +433,16 @@ TEST_F(EntryLogTest, ALogThatCannotBeCreatedStopsTheRun) {
     // Unquoted, a name with a space would make a log of another name.
     EXPECT_EQ(RunSetup(L"/AUTO /LOG=my logs.txt", env_), 1603);
     EXPECT_EQ(LastError().rfind("The command line holds text that belongs to no switch: \"logs.txt\"", 0), 0u);
+    // So for the uninstaller, which lets pass only the tail of its own path
+    // started unquoted.
+    exeName_ = L"Uninstall.exe";
+    exeFolder_ = L"C:\\Program Files\\YAVO\\";
+    EXPECT_EQ(RunSetup(L"Files\\YAVO\\Uninstall.exe /AUTO /LOG=my logs.txt", env_), 1603);
+    EXPECT_EQ(LastError().rfind("The command line holds text that belongs to no switch: \"logs.txt\"", 0), 0u);
     EXPECT_EQ(testing_support::Names(folder_.Path()), std::vector<std::wstring>{});
     EXPECT_EQ(rec_.elevations + packagesOpened, 0);
+    RunSetup(L"Files\\YAVO\\Uninstall.exe /AUTO /LOG=u.log", env_);
+    EXPECT_EQ(testing_support::Names(folder_.Path()), std::vector<std::wstring>{L"u.log"});
 }
 
 struct CopyDataReceiver {
