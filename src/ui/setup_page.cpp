@@ -1,5 +1,7 @@
 #include "ui/setup_page.h"
 
+#include <cwctype>
+
 #include "core/destination.h"
 #include "core/installer.h"
 #include "core/installer_errors.h"
@@ -45,8 +47,23 @@ void TInstallerPageSetup::Prepare() { UpdatePage(); }
 
 void TInstallerPageSetup::Shown() { PathEdit->SetFocus(); }
 
+namespace {
+
+// A drive and its root ("C:\...") or a share ("\\server\share\...").
+// Anything else would be resolved against the current folder, which the
+// person on the page never sees.
+bool IsFullPath(const std::wstring& text) {
+    const auto slash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (text.size() >= 3 && iswalpha(text[0]) && text[1] == L':' && slash(text[2])) return true;
+    return text.size() >= 2 && slash(text[0]) && slash(text[1]);
+}
+
+}  // namespace
+
 std::wstring TInstallerPageSetup::Validate(const std::wstring& text) const {
     if (text.empty()) return std::wstring();
+    if (!IsFullPath(text))
+        return L"\"" + text + L"\" is not a full path. Enter the folder with its drive, such as C:\\Apps\\YAVO.";
     try {
         return FolderCreationProblem(CheckedDestination(text));
     } catch (const EInstallerDestinationError& e) {

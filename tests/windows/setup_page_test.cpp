@@ -153,6 +153,9 @@ TEST_F(SetupPageTest, AFolderThatCannotBeTheDestinationIsRefusedOnThePage) {
         {dest_ + std::wstring(240, L'x'), L"longer than"},
         {L"Q:\\Apps\\YAVO", L"cannot be reached"},
         {file + L"\\YAVO", L"is a file"},
+        {L"Games", L"not a full path"},
+        {L"\\Apps\\YAVO", L"not a full path"},
+        {L"C:Apps", L"not a full path"},
     };
     for (const auto& c : cases) {
         Type(page, c.Typed);
