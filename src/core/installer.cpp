@@ -265,9 +265,15 @@ LRESULT CALLBACK TInstaller::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
                 self->HandleNotification(static_cast<int32_t>(data->dwData), reinterpret_cast<intptr_t>(&text));
                 return 1;
             }
-            case kRunOnMainThread:
+            case kRunOnMainThread: {
+                ++self->workerCalls_;
+                struct Done {
+                    int& calls;
+                    ~Done() { --calls; }
+                } done{self->workerCalls_};
                 (*reinterpret_cast<std::function<void()>*>(lParam))();
                 return 0;
+            }
         }
     } catch (const kwz::Exception& e) {
         self->AddError(e.Message());

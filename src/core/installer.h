@@ -68,6 +68,8 @@ public:
     // Runs work on the main thread and waits for it (questions to the user
     // asked on behalf of the worker). Exceptions are passed back to the caller.
     void RunOnMainThread(const std::function<void()>& work);
+    // True while such work runs, e.g. while a question waits for its answer.
+    bool IsRunningWorkerCall() const { return workerCalls_ > 0; }
     HWND WindowHandle() const { return window_.Get(); }
     // The window that owns the questions asked during the run (the wizard;
     // null without one): while a question is open the owner takes no input,
@@ -87,6 +89,7 @@ public:
     std::vector<std::wstring> Errors;
 
 private:
+    int workerCalls_ = 0;  // work of the worker running on the main thread
     struct TListenerEntry {
         IInstallerNotify* Listener;
         uint64_t Id;  // tells apart two registrations of one listener

@@ -212,3 +212,4 @@ TInstallerState TInstallerForm::State() const { return CurrentInstaller->State()
 bool TInstallerForm::HasErrors() const { return CurrentInstaller->HasErrors(); }
 bool TInstallerForm::IsAuto() const { return CurrentInstaller->HasFlag(ifAuto); }
 void TInstallerForm::FreeThread() { CurrentInstaller->FreeThread(); }
+bool TInstallerForm::WorkerIsWaiting() const { return CurrentInstaller->IsRunningWorkerCall(); }

@@ -59,6 +59,7 @@ private:
     bool HasErrors() const override;
     bool IsAuto() const override;
     void FreeThread() override;
+    bool WorkerIsWaiting() const override;
 
     std::unique_ptr<kwz::TKWZButton> bBack_;
     std::unique_ptr<kwz::TKWZButton> bNext_;

@@ -47,6 +47,9 @@ void TWizardNavigator::BackClick() {
 
 bool TWizardNavigator::CloseQuery() {
     if (run_.State() == TInstallerState::Finished) return true;
+    // A close that arrives while a question of the run is open (from the
+    // taskbar, say) is refused; the question is answered first.
+    if (run_.WorkerIsWaiting()) return false;
     if (!view_.ConfirmClose()) return false;
     // A running worker stops; it then reports its end (as cancelled) and the
     // window moves on as after any run.

@@ -45,6 +45,9 @@ public:
     virtual bool IsAuto() const = 0;
     // Stops a running worker and waits for it.
     virtual void FreeThread() = 0;
+    // The worker waits for the main thread (a question on its behalf is
+    // open): stopping it now would wait for an answer that cannot come.
+    virtual bool WorkerIsWaiting() const = 0;
 
 protected:
     ~IWizardRun() = default;

@@ -63,8 +63,9 @@ public:
 class FakeRun : public IWizardRun {
 public:
     TInstallerState RunState = TInstallerState::Idle;
-    bool Errors = false, Auto = false;
+    bool Errors = false, Auto = false, Waiting = false;
     int Freed = 0;
+    bool WorkerIsWaiting() const override { return Waiting; }
     TInstallerState State() const override { return RunState; }
     bool HasErrors() const override { return Errors; }
     bool IsAuto() const override { return Auto; }
@@ -181,6 +182,19 @@ TEST(WizardNavigation, CloseQueryAsksUntilTheRunHasFinished) {
     EXPECT_EQ(w.View.Questions, 2);
     EXPECT_TRUE(w.Navigator.CloseQuery());  // finished: no question
     EXPECT_EQ(w.View.Questions, 2);
+}
+
+// A close while the worker waits for a question's answer would wait for that
+// answer inside the question's own message loop: it is refused, unasked.
+TEST(WizardNavigation, CloseQueryRefusesWhileTheWorkerWaitsForAnAnswer) {
+    InstallWizard w;
+    w.Navigator.SetActivePage(w.Pages.First());
+    w.Run.RunState = TInstallerState::Running;
+    w.Run.Waiting = true;
+    w.View.Answer = true;
+    EXPECT_FALSE(w.Navigator.CloseQuery());
+    EXPECT_EQ(w.View.Questions, 0);
+    EXPECT_EQ(w.Run.Freed, 0);
 }
 
 TEST(WizardNavigation, FinishedNotificationClosesOnlyAnAutomaticCleanRun) {
