@@ -77,6 +77,8 @@ TEST_F(UninstallerTest, RunsFromAPrivateCopyAndReportsItsExitCode) {
 
     size_t before = TPendingRenames::Entries().size();
     e2e::Outcome done = Run(L"/AUTO /SILENT");
+    // The first process ends before its copy deletes the uninstaller's files.
+    e2e::WaitForRunsToEnd();
     EXPECT_EQ(done.exitCode, 0) << e2e::BoxTexts(done);
     EXPECT_TRUE(done.boxes.empty()) << e2e::BoxTexts(done);
     ExpectCopiesDeletedAtRestart(TPendingRenames::Entries(), before);
@@ -94,6 +96,7 @@ TEST_F(UninstallerTest, RunsFromAPrivateCopyAndReportsItsExitCode) {
     ASSERT_TRUE(CopyFileW((dest_ + L"YAVO.exe").c_str(), (other + L"YAVO.exe").c_str(), FALSE));
     before = TPendingRenames::Entries().size();
     e2e::Outcome elsewhere = Run(L"/AUTO /SILENT /PATH=\"" + other + L"\"");
+    e2e::WaitForRunsToEnd();
     EXPECT_EQ(elsewhere.exitCode, 0) << e2e::BoxTexts(elsewhere);
     ExpectCopiesDeletedAtRestart(TPendingRenames::Entries(), before);
     EXPECT_EQ(testing_support::Names(dest_), std::vector<std::wstring>{L"YAVO.ini"});
