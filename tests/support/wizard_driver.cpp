@@ -101,6 +101,13 @@ std::optional<MessageBoxInfo> StepWizard(HWND wizard) {
         }
         return std::nullopt;
     }
+    // Finish starts the programs ticked on the finish page; a test starts
+    // none, as a program left running would outlive it.
+    if (WindowText(next) == L"&Finish") {
+        for (HWND box : Visible(wizard, L"TKWZCheckBox")) {
+            if (SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED && IsWindowEnabled(box)) Press(box);
+        }
+    }
     std::optional<MessageBoxInfo> errors;
     for (HWND memo : Visible(wizard, L"TKWZMemo")) {
         for (HWND edit : Visible(memo, L"Edit")) {
