@@ -20,19 +20,6 @@
 
 namespace {
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = L"";
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-std::wstring TextOf(HWND control) {
-    wchar_t text[1024] = L"";
-    DWORD_PTR got = 0;
-    SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
-    return text;
-}
-
 // What the destination page shows: its warnings and its check boxes' states.
 struct PageState {
     std::vector<std::wstring> Warnings;
@@ -51,11 +38,11 @@ PageState ReadPage(HWND wizard) {
         },
         reinterpret_cast<LPARAM>(&children));
     for (HWND child : children) {
-        const std::wstring name = ClassOf(child);
-        if (name == L"TKWZValidationLabel") state.Warnings.push_back(TextOf(child));
+        const std::wstring name = testing_support::ClassName(child);
+        if (name == L"TKWZValidationLabel") state.Warnings.push_back(testing_support::ControlText(child));
         if (name != L"TKWZCheckBox" && name != L"TKWZRadioBox") continue;
-        if (SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED) state.Checked.push_back(TextOf(child));
-        if (!IsWindowEnabled(child)) state.Disabled.push_back(TextOf(child));
+        if (SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED) state.Checked.push_back(testing_support::ControlText(child));
+        if (!IsWindowEnabled(child)) state.Disabled.push_back(testing_support::ControlText(child));
     }
     return state;
 }

@@ -11,11 +11,6 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
-std::wstring ClassName(HWND window) {
-    wchar_t name[64] = L"";
-    GetClassNameW(window, name, 64);
-    return name;
-}
 
 struct Search {
     DWORD Pid;
@@ -48,17 +43,6 @@ HWND DefaultButton(HWND wizard) {
 
 // The text of a control of another process, asked of the control itself
 // (GetWindowText there returns only the text the window was created with).
-std::wstring ControlText(HWND control) {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR got = 0;
-    if (!SendMessageTimeoutW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             5000, &got))
-        return L"";
-    text.resize(got);
-    return text;
-}
 
 void Press(HWND control) { PostMessageW(control, BM_CLICK, 0, 0); }
 
@@ -88,6 +72,24 @@ HWND WaitForWizard(DWORD pid, DWORD timeoutMs) {
         if (search.Found != nullptr || GetTickCount() - start >= timeoutMs) return search.Found;
         Sleep(100);
     }
+}
+
+std::wstring ClassName(HWND window) {
+    wchar_t name[64] = L"";
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::wstring ControlText(HWND control) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             5000, &got))
+        return L"";
+    text.resize(got);
+    return text;
 }
 
 std::optional<MessageBoxInfo> StepWizard(HWND wizard) {

@@ -18,6 +18,12 @@ namespace testing_support {
 // language dialog met on the way is closed with its default choice (OK).
 HWND WaitForWizard(DWORD pid, DWORD timeoutMs);
 
+// A window's class name.
+std::wstring ClassName(HWND window);
+// A control's text asked of the control itself (another process's
+// GetWindowText does not reach an edit control's text); empty when it hangs.
+std::wstring ControlText(HWND control);
+
 // Takes one step in the wizard: checks an unchecked box while Next is
 // unavailable (the licence), else presses the default button when it is
 // available. When the finish page lists errors, returns them in the shape of
