@@ -38,6 +38,11 @@ public:
     virtual void PopulateSummary(TInstallerSummaryBuilder& builder);
     // Called on the main thread when the run is stopped during this action.
     virtual void Cancel();
+    // Whether the action may run only once the product package is decoded
+    // and verified: every action that touches files or settings, so that a
+    // damaged package ends the run before anything is changed. The worker
+    // waits for the package before such an action.
+    virtual bool NeedsVerifiedPackage() const { return true; }
 
     // Execute, then progress 100.
     void Run();

@@ -76,16 +76,19 @@ TInstallerResources::TFolders TInstallerResources::SystemFolders() {
 
 std::unique_ptr<TInstallerResources> TInstallerResources::FromExecutable() {
     const HMODULE module = GetModuleHandleW(nullptr);
-    auto setup = std::make_unique<TSetupPackageReader>(module, L"SETUP");
     const std::wstring exe = kwz::ExecutablePath();
     std::unique_ptr<TSetupPackageReader> product;
     // The data package beside the uninstaller comes from outside the
     // executable and holds one small INI file: its claimed size is bounded.
+    // The product's own package is large: it decodes on a thread of its own
+    // while the setup package is read and the program starts.
     if (kwz::SameText(kwz::ExtractFileName(exe), L"Uninstall.exe"))
         product = std::make_unique<TSetupPackageReader>(kwz::ChangeFileExt(exe, L".dat"), SetupPackageSeed(),
                                                         kDataPackageMaxPayload);
     else
-        product = std::make_unique<TSetupPackageReader>(module, L"PRODUCT");
+        product = std::make_unique<TSetupPackageReader>(module, L"PRODUCT", SetupPackageSeed(),
+                                                        TPackageDecoding::InBackground);
+    auto setup = std::make_unique<TSetupPackageReader>(module, L"SETUP");
     return std::make_unique<TInstallerResources>(std::move(setup), std::move(product));
 }
 
@@ -201,6 +204,10 @@ std::wstring TInstallerResources::ExpandPath(const std::wstring& path) { return 
 
 bool TInstallerResources::ProductPackageContains(const std::wstring& name) {
     return productPackage_ != nullptr && productPackage_->Contains(name);
+}
+
+void TInstallerResources::WaitForProductPackage() {
+    if (productPackage_ != nullptr) productPackage_->WaitUntilVerified();
 }
 
 std::vector<std::wstring> TInstallerResources::ActionNames() {

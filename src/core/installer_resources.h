@@ -43,7 +43,8 @@ public:
     static TFolders MakeFolders(std::wstring desktop, std::wstring programFiles, std::wstring startMenu);
 
     // The resources of the running executable: the setup package from its
-    // RCDATA resource "SETUP"; the product package from "PRODUCT", or, when
+    // RCDATA resource "SETUP"; the product package from "PRODUCT", decoded
+    // in the background (file lookups that need it wait for it), or, when
     // the executable is named "Uninstall.exe", from the ".dat" file of the
     // same name beside it.
     static std::unique_ptr<TInstallerResources> FromExecutable();
@@ -113,6 +114,10 @@ public:
 
     // Whether the product package holds a file of that name.
     virtual bool ProductPackageContains(const std::wstring& name);
+    // Returns once the product package is decoded and verified (the
+    // executable's own is decoded in the background while the program
+    // starts); raises the package's error when it is damaged.
+    void WaitForProductPackage();
     // The names of the script's Actions entries, in script order.
     virtual std::vector<std::wstring> ActionNames();
     // A setting of the script; empty when missing.

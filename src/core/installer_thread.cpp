@@ -1,6 +1,7 @@
 #include "core/installer_thread.h"
 
 #include "core/installer.h"
+#include "core/installer_resources.h"
 #include "lib/strings.h"
 #include "lib/win/run_log.h"
 
@@ -55,6 +56,7 @@ void TInstallerThread::Execute() {
         for (size_t i = 0; i < count && !Terminated(); ++i) {
             kwz::LogLine(L"Action: " + Actions.Items(i).Name);
             SetCurrentAction(&Actions.Items(i));
+            if (Actions.Items(i).NeedsVerifiedPackage()) CurrentInstaller->Resources().WaitForProductPackage();
             Actions.Items(i).Run();
         }
     } catch (const kwz::Exception& e) {

@@ -14,6 +14,9 @@ public:
     // pass; raises EInstallerInstallError naming the window classes still
     // running when the bound is reached.
     void Execute() override;
+    // Closing windows changes nothing of the installation, so it runs while
+    // the product package is still being decoded.
+    bool NeedsVerifiedPackage() const override { return false; }
 
     // How long the action may take. A pass asks one window of each class to
     // close; every pass ends with the pause, which lets the closed programs

@@ -12,6 +12,7 @@
 
 #include "core/package/package_builder.h"
 #include "core/package/package_reader.h"
+#include "core/package/package_index.h"
 #include "core/package/setup_package.h"
 #include "lib/exceptions.h"
 #include "lib/streams.h"
@@ -29,7 +30,8 @@ const char* const kUsage =
     "       ipk extract [--seed S] PACKAGE OUTDIR [NAME...]\n"
     "       ipk verify [--seed S] PACKAGE\n"
     "Pack stores every file below DIR, sorted by relative path, named with\n"
-    "backslashes between folders; level 0-9, default 4. A seed is decimal or\n"
+    "backslashes between folders, behind an index of them (entry \"::index\",\n"
+    "which extract leaves out unless named); level 0-9, default 4. A seed is decimal or\n"
     "0x hexadecimal; the default is this build's package seed.\n";
 
 // A usage error: its text goes to standard error before the usage.
@@ -153,6 +155,7 @@ int Pack(const TOptions& options, std::FILE*) {
     fs::path output = ToPath(options.Operands[0]);
     std::vector<TSourceFile> files = CollectFiles(ToPath(options.Operands[1]), output);
     TSetupPackageBuilder builder(options.Seed);
+    builder.SetWriteIndex(true);
     for (const TSourceFile& file : files) {
         kwz::TFileStream stream(*FromPath(file.Path), kwz::FileMode::OpenRead);
         builder.Add(stream, file.Name);
@@ -198,6 +201,7 @@ std::vector<std::wstring> SelectEntries(const TSetupPackageReader& reader, const
     const TSetupPackageFileTable& table = reader.FileTable();
     for (size_t i = 0; i < table.Count(); ++i) {
         const std::wstring& name = table.Items(i).FileName;
+        if (name == kPackageIndexName) continue;
         const TSetupPackageFileTableItem* first;
         if (table.Find(name, first) && first == &table.Items(i)) selected.push_back(name);
     }

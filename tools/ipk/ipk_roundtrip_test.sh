@@ -25,8 +25,11 @@ ipk pack out.ipk tree
 ipk verify out.ipk >/dev/null
 ipk list out.ipk | tr -d '\r' > list.txt
 size=$(stat -c %s tree/sub/deeper/numbers.txt)
-printf '0\t6\tsub\\Grüße-файл.txt\n6\t%s\tsub\\deeper\\numbers.txt\n%s\t0\tsub\\empty.bin\n%s\t4\ttop.txt\n' \
-  "$size" $((6 + size)) $((6 + size)) > expected.txt
+# The index comes first: 24 bytes of header, then per file 10 bytes and the
+# UTF-16 name (60 code units in all).
+i=184
+printf '0\t%s\t::index\n%s\t6\tsub\\Grüße-файл.txt\n%s\t%s\tsub\\deeper\\numbers.txt\n%s\t0\tsub\\empty.bin\n%s\t4\ttop.txt\n' \
+  $i $i $((i + 6)) "$size" $((i + 6 + size)) $((i + 6 + size)) > expected.txt
 diff expected.txt list.txt || fail "listing"
 
 ipk extract out.ipk outdir

@@ -1,11 +1,15 @@
 #include "core/package/package_builder.h"
 
 #include "core/package/lzma.h"
+#include "core/package/package_index.h"
 #include "lib/crc32.h"
 #include "lib/rc4.h"
 #include "lib/replacing_file_stream.h"
 #include "lib/reserved_memory.h"
 #include "lib/strings.h"
+
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -65,6 +69,7 @@ void TSetupPackageBuilder::Commit(kwz::TStream& stream, int level) {
     CheckOpen(committed_);
     committed_ = true;
     kwz::TReservedMemoryStream& data = Payload();
+    if (writeIndex_) PrependIndex();
 
     kwz::TMemoryStream table;
     fileTable_.SaveToStream(table);
@@ -87,6 +92,30 @@ void TSetupPackageBuilder::Commit(kwz::TStream& stream, int level) {
     data.SetPosition(0);
     LZMACompress(data, stream, level,
                  [&cipher](uint8_t* bytes, size_t count) { kwz::TRC4::Crypt(cipher, bytes, bytes, count); });
+}
+
+// Moves the files behind a new index of them and makes the index the first
+// entry of the table.
+void TSetupPackageBuilder::PrependIndex() {
+    kwz::TReservedMemoryStream& data = Payload();
+    const std::vector<uint8_t> index = BuildPackageIndex(fileTable_);
+    const uint64_t files = static_cast<uint64_t>(data.Size());
+    if (index.size() > kMaxPayload - files) RaiseTooLarge();
+    data.Commit(static_cast<size_t>(files + index.size()));
+    std::memmove(data.Memory() + index.size(), data.Memory(), static_cast<size_t>(files));
+    std::memcpy(data.Memory(), index.data(), index.size());
+    data.SetSize(static_cast<int64_t>(files + index.size()));
+
+    TSetupPackageFileTable table;
+    TSetupPackageFileTableItem& own = table.Add();
+    own.FileName = kPackageIndexName;
+    own.Size = static_cast<int64_t>(index.size());
+    for (size_t i = 0; i < fileTable_.Count(); ++i) {
+        TSetupPackageFileTableItem& item = table.Add();
+        item = std::move(fileTable_.Items(i));
+        item.Offset += static_cast<int64_t>(index.size());
+    }
+    fileTable_ = std::move(table);
 }
 
 void TSetupPackageBuilder::Commit(const std::wstring& fileName, int level) {

@@ -33,9 +33,17 @@ public:
 
     const std::array<uint8_t, 4>& Key() const { return key_; }
 
+    // Whether Commit puts an index of the files first in the payload (see
+    // package_index.h): readers that decode in the background then know the
+    // package's files long before the table at the end arrives. Off by
+    // default; the offsets of the files move behind the index.
+    void SetWriteIndex(bool value) { writeIndex_ = value; }
+
 private:
     kwz::TReservedMemoryStream& Payload();
+    void PrependIndex();
 
     std::array<uint8_t, 4> key_;
     bool committed_ = false;
+    bool writeIndex_ = false;
 };
