@@ -53,10 +53,14 @@ void TInstallerThread::Execute() {
         LogRunStart();
         PopulateActions();
         const size_t count = Actions.Count();
+        bool verified = false;
         for (size_t i = 0; i < count && !Terminated(); ++i) {
             kwz::LogLine(L"Action: " + Actions.Items(i).Name);
             SetCurrentAction(&Actions.Items(i));
-            if (Actions.Items(i).NeedsVerifiedPackage()) CurrentInstaller->Resources().WaitForProductPackage();
+            if (!verified && Actions.Items(i).NeedsVerifiedPackage()) {
+                WaitForProductPackage();
+                verified = true;
+            }
             Actions.Items(i).Run();
         }
     } catch (const kwz::Exception& e) {
@@ -67,6 +71,15 @@ void TInstallerThread::Execute() {
     }
     kwz::LogLine(Terminated() ? L"The run was stopped." : L"The run is over.");
     CurrentInstaller->SendCode(ncFinished, Terminated() ? 1 : 0);
+}
+
+// The product package decodes while the program starts and the first
+// actions run; the log tells how long the run still had to wait for it.
+void TInstallerThread::WaitForProductPackage() {
+    const ULONGLONG start = GetTickCount64();
+    CurrentInstaller->Resources().WaitForProductPackage();
+    kwz::LogLine(L"The product package is verified (waited " + std::to_wstring(GetTickCount64() - start) +
+                 L" ms).");
 }
 
 void TInstallerThread::SetCurrentAction(TInstallerAction* action) {

@@ -29,6 +29,8 @@ protected:
     void ReportProgress();
 
 private:
+    void WaitForProductPackage();
+
     // Recursive: a Cancel that reports progress reads CurrentAction again on
     // the thread that holds the lock.
     std::recursive_mutex CurrentActionLock;

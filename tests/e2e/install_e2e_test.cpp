@@ -9,6 +9,7 @@
 #include "core/application_repository.h"
 #include "core/file_deletion.h"
 #include "core/package/package_builder.h"
+#include "core/package/package_index.h"
 #include "core/package/package_reader.h"
 #include "e2e_support.h"
 #include "wizard_driver.h"
@@ -360,6 +361,7 @@ private:
             TSetupPackageReader product(module, L"PRODUCT");
             for (size_t i = 0; i < product.FileTable().Count(); ++i) {
                 const std::wstring name = product.FileTable().Items(i).FileName;
+                if (name == kPackageIndexName) continue;  // it would not list Install.xml
                 std::unique_ptr<kwz::TMemoryStream> file;
                 product.Extract(name, file);
                 builder.Add(*file, name);
