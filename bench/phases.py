@@ -34,9 +34,8 @@ def phases(log_path, started, ended):
         if text.startswith("Action: "):
             marks.append((text[len("Action: "):], stamp))
             seen_status = False
-        elif text.startswith("The product package is verified"):
-            marks.append(("  then " + marks[-1][0], stamp))
-            marks[-2] = ("waiting for the product package (" + marks[-2][0] + ")", marks[-2][1])
+        elif text.startswith("Checking the product package"):
+            marks.append(("waiting for the product package to be verified", stamp))
         elif text.startswith("Status: "):
             # The first status of an action names it; later ones split it.
             if seen_status:

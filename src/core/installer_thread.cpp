@@ -55,12 +55,15 @@ void TInstallerThread::Execute() {
         const size_t count = Actions.Count();
         bool verified = false;
         for (size_t i = 0; i < count && !Terminated(); ++i) {
-            kwz::LogLine(L"Action: " + Actions.Items(i).Name);
-            SetCurrentAction(&Actions.Items(i));
+            // Waited for outside any action: a stop meanwhile ends the run
+            // before the action starts.
             if (!verified && Actions.Items(i).NeedsVerifiedPackage()) {
                 WaitForProductPackage();
                 verified = true;
+                if (Terminated()) break;
             }
+            kwz::LogLine(L"Action: " + Actions.Items(i).Name);
+            SetCurrentAction(&Actions.Items(i));
             Actions.Items(i).Run();
         }
     } catch (const kwz::Exception& e) {
@@ -76,6 +79,7 @@ void TInstallerThread::Execute() {
 // The product package decodes while the program starts and the first
 // actions run; the log tells how long the run still had to wait for it.
 void TInstallerThread::WaitForProductPackage() {
+    kwz::LogLine(L"Checking the product package.");
     const ULONGLONG start = GetTickCount64();
     CurrentInstaller->Resources().WaitForProductPackage();
     kwz::LogLine(L"The product package is verified (waited " + std::to_wstring(GetTickCount64() - start) +

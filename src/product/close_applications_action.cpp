@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/installer_errors.h"
+#include "core/installer_resources.h"
 
 namespace {
 
@@ -11,11 +12,12 @@ constexpr unsigned kRequestTimeoutMs = 5000;
 constexpr DWORD kPauseMs = 2000;
 
 // Asks one window of each class to close; whether any was found.
-bool ClosePass(const TInstallerActionCloseApplications::TBounds& bounds) {
+bool ClosePass(const TInstallerActionCloseApplications::TBounds& bounds, const std::function<void()>& beforeClosing) {
     bool found = false;
     for (const std::wstring& windowClass : TInstallerActionCloseApplications::WindowClasses()) {
         HWND window = FindWindowW(windowClass.c_str(), nullptr);
         if (!window) continue;
+        if (!found && beforeClosing) beforeClosing();
         found = true;
         // A request that fails (the window is hung or does not answer in
         // time, or went away meanwhile) needs no handling here: a window
@@ -48,9 +50,10 @@ const std::vector<std::wstring>& TInstallerActionCloseApplications::WindowClasse
     return classes;
 }
 
-std::vector<std::wstring> TInstallerActionCloseApplications::CloseWindows(const TBounds& bounds) {
+std::vector<std::wstring> TInstallerActionCloseApplications::CloseWindows(const TBounds& bounds,
+                                                                          const std::function<void()>& beforeClosing) {
     for (int pass = 1;; ++pass) {
-        const bool found = ClosePass(bounds);
+        const bool found = ClosePass(bounds, beforeClosing);
         bounds.pause();
         if (!found) return {};
         if (pass >= bounds.maxPasses) break;
@@ -70,6 +73,9 @@ std::wstring TInstallerActionCloseApplications::StillRunningMessage(const std::v
 
 void TInstallerActionCloseApplications::Execute() {
     SetStatusText(GetCommonText(L"A8"));
-    const std::vector<std::wstring> remaining = CloseWindows(Bounds);
+    // The player is closed only for a package that will be installed: a
+    // damaged one ends the run before the first window is asked to close.
+    const std::vector<std::wstring> remaining =
+        CloseWindows(Bounds, [] { Resources().WaitForProductPackage(); });
     if (!remaining.empty()) throw EInstallerInstallError(StillRunningMessage(remaining));
 }

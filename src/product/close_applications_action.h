@@ -14,8 +14,9 @@ public:
     // pass; raises EInstallerInstallError naming the window classes still
     // running when the bound is reached.
     void Execute() override;
-    // Closing windows changes nothing of the installation, so it runs while
-    // the product package is still being decoded.
+    // Runs while the product package is still being decoded: the pass that
+    // finds no window (the usual case) pauses meanwhile; a pass that finds
+    // one waits for the package before asking it to close.
     bool NeedsVerifiedPackage() const override { return false; }
 
     // How long the action may take. A pass asks one window of each class to
@@ -36,8 +37,10 @@ public:
     // they are asked.
     static const std::vector<std::wstring>& WindowClasses();
     // The passes: returns the classes that still have a window when the
-    // bound is reached, empty when every window closed.
-    static std::vector<std::wstring> CloseWindows(const TBounds& bounds);
+    // bound is reached, empty when every window closed. beforeClosing (if
+    // set) is called before each pass's first close request.
+    static std::vector<std::wstring> CloseWindows(const TBounds& bounds,
+                                                  const std::function<void()>& beforeClosing = {});
     // The error for windows that did not close.
     static std::wstring StillRunningMessage(const std::vector<std::wstring>& classes);
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -8,6 +10,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,7 +40,7 @@ Bytes Noise(size_t n, unsigned seed) {
     return out;
 }
 
-Bytes Build(const TFiles& files, bool index) {
+Bytes Build(const TFiles& files, bool index, int level = 4) {
     TSetupPackageBuilder builder(SetupPackageSeed());
     builder.SetWriteIndex(index);
     for (const auto& [name, bytes] : files) {
@@ -45,7 +48,7 @@ Bytes Build(const TFiles& files, bool index) {
         builder.Add(stream, name);
     }
     TMemoryStream out;
-    builder.Commit(out, 4);
+    builder.Commit(out, level);
     return out.Bytes();
 }
 
@@ -86,6 +89,7 @@ public:
         const size_t n = std::min(count, limit - std::min(pos_, limit));
         std::memcpy(buffer, bytes_.data() + pos_, n);
         pos_ += n;
+        if (Counter) *Counter += n;
         return n;
     }
     size_t Write(const void*, size_t) override { return 0; }
@@ -98,6 +102,8 @@ public:
         return static_cast<int64_t>(pos_);
     }
     void SetSize(int64_t) override {}
+    std::atomic<size_t>* Counter = nullptr;  // counts the bytes read, if set
+
     void Open() {
         std::lock_guard<std::mutex> lock(mutex_);
         open_ = true;
@@ -284,13 +290,26 @@ TEST(PackageReaderInBackground, PackagesWithoutIndexAnswerOnceDecoded) {
 }
 
 TEST(PackageReaderInBackground, ReaderGoneBeforeTheEndStopsItsDecoding) {
-    // Destroyed while decoding 3 MB: returns without waiting for the rest and
-    // leaves nothing running.
-    const Bytes package = Build({{L"index-first.txt", Text("x")}, {L"big.bin", Noise(3 << 20, 2)}}, true);
-    for (int i = 0; i < 3; ++i) {
-        auto reader = OpenInBackground(package);
-        EXPECT_TRUE(reader->Contains(L"big.bin"));
+    // The reader goes while its decoding waits at the gate, which opens only
+    // after that: the decoding then stops within the blocks it reads ahead
+    // (1 MiB) instead of reading the 3 MB to the end.
+    const Bytes package = Build({{L"index-first.txt", Text("x")}, {L"big.bin", Noise(3 << 20, 2)}}, true, 0);
+    const size_t gate = 128 << 10;
+    std::atomic<size_t> read{0};
+    std::thread opener;
+    {
+        auto stream = std::make_unique<TGatedStream>(package, gate);
+        TGatedStream* raw = stream.get();
+        raw->Counter = &read;
+        TSetupPackageReader reader(std::move(stream), TPackageDecoding::InBackground);
+        EXPECT_TRUE(reader.Contains(L"big.bin"));
+        opener = std::thread([raw] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            raw->Open();
+        });
     }
+    opener.join();
+    EXPECT_LE(read.load(), gate + (size_t(3) << 19));
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ const char* const kUsage =
     "       ipk extract [--seed S] PACKAGE OUTDIR [NAME...]\n"
     "       ipk verify [--seed S] PACKAGE\n"
     "Pack stores every file below DIR, sorted by relative path, named with\n"
-    "backslashes between folders, behind an index of them (entry \"::index\",\n"
-    "which extract leaves out unless named); level 0-9, default 4. A seed is decimal or\n"
+    "backslashes between folders, behind an index of them (the entry \"::index\",\n"
+    "which extract leaves out); level 0-9, default 4. A seed is decimal or\n"
     "0x hexadecimal; the default is this build's package seed.\n";
 
 // A usage error: its text goes to standard error before the usage.
@@ -157,6 +157,9 @@ int Pack(const TOptions& options, std::FILE*) {
     TSetupPackageBuilder builder(options.Seed);
     builder.SetWriteIndex(true);
     for (const TSourceFile& file : files) {
+        // The index's name is taken (no Windows file can have it).
+        if (file.Name == kPackageIndexName)
+            throw TToolError{"a file may not be named " + Utf8(file.Name) + ": the package index has that name"};
         kwz::TFileStream stream(*FromPath(file.Path), kwz::FileMode::OpenRead);
         builder.Add(stream, file.Name);
     }
@@ -180,8 +183,10 @@ int List(const TOptions& options, std::FILE* out) {
 int Verify(const TOptions& options, std::FILE* out) {
     RequireOperands(options, 1, 1);
     TSetupPackageReader reader(options.Operands[0], options.Seed);
-    std::fprintf(out, "%s: %zu files, payload %" PRId64 " bytes\n", Utf8(options.Operands[0]).c_str(),
-                 reader.FileTable().Count(), reader.Data().Size());
+    const TSetupPackageFileTable& table = reader.FileTable();
+    const bool indexed = table.Count() > 0 && table.Items(0).FileName == kPackageIndexName;
+    std::fprintf(out, "%s: %zu files%s, payload %" PRId64 " bytes\n", Utf8(options.Operands[0]).c_str(),
+                 table.Count() - (indexed ? 1 : 0), indexed ? " and an index" : "", reader.Data().Size());
     return ExitOk;
 }
 

@@ -92,4 +92,13 @@ test ! -e evilout/fine.txt || fail "wrote before refusing"
 test ! -e escaped.txt && test ! -e ../escaped.txt || fail "escaped"
 ipk extract evil.ipk evilout fine.txt
 test -f evilout/fine.txt || fail "safe name next to unsafe ones"
+
+# The index's name is not a file's; verify counts the files without it.
+ipk verify out.ipk | grep -q ": 4 files and an index, payload" || fail "verify: $(ipk verify out.ipk)"
+mkdir -p taken
+printf 'x' > 'taken/::index'
+set +e
+"$host_ipk" pack taken.ipk taken 2>err.txt; status=$?
+set -e
+[ $status -eq 1 ] && grep -q "the package index has that name" err.txt || fail "a file named ::index: $status $(cat err.txt)"
 echo "ipk round trip passed"

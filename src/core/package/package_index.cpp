@@ -51,7 +51,8 @@ TPackageIndexScan ScanPackageIndex(const uint8_t* data, size_t available, uint64
     }
     const uint64_t length = Get(data + kPackageIndexMagic.size(), 4);
     const uint64_t count = Get(data + kPackageIndexMagic.size() + 4, 4);
-    if (length < kHeaderSize || length > filesEnd || count > (length - kHeaderSize) / kMinEntrySize)
+    if (length < kHeaderSize || length > filesEnd || count > (length - kHeaderSize) / kMinEntrySize ||
+        count > kMaxPackageIndexEntries)
         return TPackageIndexScan::Absent;
     if (available < length) {
         needed = static_cast<size_t>(length);

@@ -24,6 +24,10 @@ inline constexpr wchar_t kPackageIndexName[] = L"::index";
 inline constexpr std::array<uint8_t, 16> kPackageIndexMagic = {'I', 'P', 'K', '5', '-', 'i', 'n', 'd',
                                                                'e', 'x', '-', '1', 0x0D, 0x0A, 0x1A, 0x00};
 
+// More files than any product has: bounds what an index not yet verified by
+// the checksum may make the reader allocate.
+inline constexpr uint64_t kMaxPackageIndexEntries = uint64_t(1) << 20;
+
 // The index of the table's files, which follow it in table order.
 std::vector<uint8_t> BuildPackageIndex(const TSetupPackageFileTable& files);
 
@@ -35,7 +39,11 @@ enum class TPackageIndexScan {
 
 // Looks for an index at the start of a payload of payloadSize bytes, of which
 // the first available are known. An index whose files would not fit in front
-// of the payload's last 4 bytes (the table length) is Absent.
+// of the payload's last 4 bytes (the table length), or that lists more than
+// kMaxPackageIndexEntries files, is Absent. (A package without an index whose
+// first file happens to start with the magic and to parse as an index would
+// fail the check against its table; with 16 bytes of magic and an exact
+// layout, that takes intent.)
 TPackageIndexScan ScanPackageIndex(const uint8_t* data, size_t available, uint64_t payloadSize,
                                    TSetupPackageFileTable& table, size_t& needed);
 

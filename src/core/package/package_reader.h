@@ -53,7 +53,8 @@ enum class TPackageDecoding { Now, InBackground };
 // decoding and returns once the package's index (package_index.h) has
 // arrived, or at once when the payload does not start with one. Contains
 // answers from the index (also once a damage has been found; without an
-// index it waits); Extract, Locate, FileTable and Data wait until the
+// index it waits, and raises the package's error when decoding failed);
+// Extract, Locate, FileTable and Data wait until the
 // whole payload is decoded and verified (the table must then list exactly
 // what the index did) and raise what opening raised when it failed. A reader
 // destroyed before that stops its decoding.
@@ -88,9 +89,9 @@ public:
     void WaitUntilVerified() const;
 
     // The file table and the payload, once verified.
-    TSetupPackageFileTable& FileTable();
-    const TSetupPackageFileTable& FileTable() const;
-    kwz::TStream& Data();
+    TSetupPackageFileTable& FileTable() override;
+    const TSetupPackageFileTable& FileTable() const override;
+    kwz::TStream& Data() override;
 
     // Whether the file table has an entry of that name (ignoring case).
     bool Contains(std::wstring_view fileName) const;

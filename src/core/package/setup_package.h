@@ -84,10 +84,11 @@ public:
     TCustomSetupPackage(const TCustomSetupPackage&) = delete;
     TCustomSetupPackage& operator=(const TCustomSetupPackage&) = delete;
 
-    TSetupPackageFileTable& FileTable() { return fileTable_; }
-    const TSetupPackageFileTable& FileTable() const { return fileTable_; }
+    // Virtual: a reader that decodes in the background fills them later.
+    virtual TSetupPackageFileTable& FileTable() { return fileTable_; }
+    virtual const TSetupPackageFileTable& FileTable() const { return fileTable_; }
     // The payload, in memory.
-    kwz::TStream& Data() { return *data_; }
+    virtual kwz::TStream& Data() { return *data_; }
 
 protected:
     TCustomSetupPackage() = default;
