@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "core/application_repository.h"
 #include "core/file_deletion.h"
 #include "e2e_support.h"
@@ -46,6 +48,27 @@ TEST(CloseApplicationsE2E, InstallOverTheRunningPlayerAndConverter) {
     EXPECT_EQ(player.WaitExitCode(10000), 0);
     // Closed before the files were written: the player's file was free.
     EXPECT_FALSE(kwz::FileExists(kDest + L"YAVO.exe.bak"));
+    Clean();
+}
+
+// A setup program whose product package turns out damaged leaves the running
+// player alone: the run ends before the first window is asked to close.
+TEST(CloseApplicationsE2E, DamagedPackageLeavesThePlayerRunning) {
+    Clean();
+    const std::wstring args = L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(kDest) + L"\" /SILENT";
+    e2e::Outcome first = e2e::RunSetup(args);
+    ASSERT_EQ(first.exitCode, 0) << e2e::BoxTexts(first);
+
+    testing_support::TestProcess player(kDest + L"YAVO.exe", L"");
+    HWND main = WaitForWindow(L"TYAVOMainForm", player.Pid());
+    ASSERT_TRUE(main);
+    std::vector<testing_support::MessageBoxInfo> boxes;
+    EXPECT_EQ(testing_support::RunAnsweringBoxes(e2e::WinePath(YAVO_SETUP_DAMAGED_PRODUCT_EXE), args,
+                                                 [](const testing_support::MessageBoxInfo&) { return IDOK; }, &boxes),
+              1603);
+    EXPECT_TRUE(IsWindow(main));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(player.WaitExitCode(10000), 0);
     Clean();
 }
 
