@@ -25,8 +25,9 @@ ipk pack out.ipk tree
 ipk verify out.ipk >/dev/null
 ipk list out.ipk | tr -d '\r' > list.txt
 size=$(stat -c %s tree/sub/deeper/numbers.txt)
-printf '0\t6\tsub\\Grüße-файл.txt\n6\t%s\tsub\\deeper\\numbers.txt\n%s\t0\tsub\\empty.bin\n%s\t4\ttop.txt\n' \
-  "$size" $((6 + size)) $((6 + size)) > expected.txt
+# Grouped by extension, then by path.
+printf '0\t0\tsub\\empty.bin\n0\t6\tsub\\Grüße-файл.txt\n6\t%s\tsub\\deeper\\numbers.txt\n%s\t4\ttop.txt\n' \
+  "$size" $((6 + size)) > expected.txt
 diff expected.txt list.txt || fail "listing"
 
 ipk extract out.ipk outdir
