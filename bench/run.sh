@@ -1,19 +1,23 @@
 #!/bin/bash
 # Side-by-side benchmark of the setup program against an NSIS installer of the
 # same product-like tree, under Wine.
-#   bench/run.sh [ROUNDS]      (default 3; the work folder is build/bench)
-# Makes the tree (Wine's 64-bit DLLs and programs, every third file by name,
-# plus the system's licence texts, about 200 MB), builds YAVO-Setup-bench.exe
-# with the windows build (the host ipk packs the tree at the build's level)
-# and an NSIS installer (solid LZMA, amd64-unicode) with makensis, then
+#   bench/run.sh [ROUNDS]      (default 3)
+# The work folder is $YAVO_BENCH_WORK, or build/bench when that is not set; a
+# tree (tree/stamp) and an NSIS installer (nsis-setup.exe) found there are
+# reused. Makes the tree (Wine's 64-bit DLLs and programs, every third file by
+# name, plus the system's licence texts, about 200 MB), builds
+# YAVO-Setup-bench.exe in its own build folder (work/build, configured like the
+# windows preset; the host ipk packs the tree at the build's level) and an
+# NSIS installer (solid LZMA, amd64-unicode) with makensis, then
 # installs each silently in a private prefix with a persistent wineserver,
 # alternating, and prints sizes, wall times, peak memory and the ratios, and
 # the time to the first visible window of each interactive installer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-3}
-work=$root/build/bench
-build=$root/build/windows
+work=${YAVO_BENCH_WORK:-$root/build/bench}
+work=$(realpath -m "$work")
+build=$work/build
 wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 
 "$root/scripts/bootstrap.sh"
@@ -38,8 +42,9 @@ if [ ! -f "$tree/stamp" ]; then
 fi
 
 # --- YAVO-Setup-bench.exe -----------------------------------------------------
-if [ ! -f "$build/CMakeCache.txt" ]; then (cd "$root" && cmake --preset windows >/dev/null); fi
-cmake -S "$root" -B "$build" -DYAVO_BENCH_DIR="$tree" >/dev/null
+# A build folder of its own, so the windows build is never reconfigured.
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DYAVO_BUILD_TESTS=OFF -DYAVO_BENCH_DIR="$tree" >"$work/configure.log" 2>&1 || { tail -30 "$work/configure.log"; exit 1; }
 cmake --build "$build" --target bench_setup -j2 >"$work/build.log" 2>&1 || { tail -30 "$work/build.log"; exit 1; }
 yavo=$build/bench/YAVO-Setup-bench.exe
 
@@ -54,7 +59,13 @@ fi
 prefix=$work/wine
 "$root/tests/wine/wine-prefix" "$prefix"
 "$root/tests/wine/wine-display" start "$prefix"
-trap '"$root/tests/wine/wine-display" stop "$prefix"' EXIT
+# The persistent wineserver ends first (with the prefix's environment), then
+# the display it draws on.
+stop_prefix() {
+  (. "$root/tests/wine/wine-env" "$prefix" && wineserver -k) 2>/dev/null || true
+  "$root/tests/wine/wine-display" stop "$prefix"
+}
+trap stop_prefix EXIT
 . "$root/tests/wine/wine-env" "$prefix"
 export DISPLAY=":$(cut -d' ' -f1 "$prefix.display")"
 wineserver -p

@@ -6,7 +6,10 @@ registration are removed before the round, outside the timing). Wall time runs
 from starting the Wine process to its end; peak RSS is the process's own
 high-water mark; peak private memory is the largest anonymous resident size
 (RssAnon) seen while sampling every few milliseconds. The first-window time
-runs from start until a visible window of the process is on the display."""
+runs from start until a visible window of the process is on the display; the
+wizard-window time until its wizard is (the setup program shows its language
+dialog first, which is answered with Enter at once). Either is nan when it did
+not come within the timeout in at least half of the measurements."""
 import argparse
 import os
 import shutil
@@ -49,23 +52,52 @@ def timed_run(argv):
     return wall, proc.returncode, usage.ru_maxrss, private
 
 
-def first_window(argv, timeout=30.0):
-    """Seconds until a visible window of the started process exists."""
+def visible_windows(pid):
+    """The ids of the visible X windows of a process, in xdotool's order."""
+    try:
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, timeout=5).stdout
+    except subprocess.TimeoutExpired:
+        return []
+    return out.split()
+
+
+def window_times(argv, language_dialog, timeout=30.0):
+    """Seconds from start until the first visible window of the process, and
+    until its first visible wizard window; None for what did not come within
+    timeout. With language_dialog the first window is the setup program's
+    language dialog: Enter is pressed in it at once (and again every second
+    while it stays up), and the wizard is the next visible window that is not
+    that dialog. Otherwise the first window is the wizard."""
     start = time.perf_counter()
     proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seen = None
+    first = wizard = None
+    dialog = None
+    pressed = 0.0
     try:
-        while time.perf_counter() - start < timeout:
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)],
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.strip()
-            if found:
-                seen = time.perf_counter() - start
-                break
+        while time.perf_counter() - start < timeout and proc.poll() is None:
+            found = visible_windows(proc.pid)
+            now = time.perf_counter() - start
+            if found and first is None:
+                first = now
+                if not language_dialog:
+                    wizard = now
+                    break
+                dialog = found[0]
+            if dialog is not None:
+                others = [w for w in found if w != dialog]
+                if others:
+                    wizard = now
+                    break
+                if dialog in found and now - pressed >= 1.0:
+                    subprocess.run(["xdotool", "key", "--window", dialog, "Return"], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, timeout=5)
+                    pressed = now
             time.sleep(0.01)
     finally:
         proc.kill()
         proc.wait()
-    return seen
+    return first, wizard
 
 
 def tree_bytes(root):
@@ -77,8 +109,20 @@ def tree_bytes(root):
     return total, files
 
 
-def summary(values):
-    return min(values), statistics.median(values)
+def median_or_nan(values):
+    """The median of the measurements; one that timed out counts as longer
+    than any other, and nan when at least half timed out."""
+    if not values:
+        return float("nan")
+    ordered = sorted(values, key=lambda v: float("inf") if v is None else v)
+    mid = ordered[(len(ordered) - 1) // 2:len(ordered) // 2 + 1]
+    if any(v is None for v in mid):
+        return float("nan")
+    return sum(mid) / len(mid)
+
+
+def ratio(a, b):
+    return a / b if b and b == b else float("nan")
 
 
 def main():
@@ -88,7 +132,7 @@ def main():
     ap.add_argument("--tree", required=True)
     ap.add_argument("--yavo", required=True)
     ap.add_argument("--nsis", required=True)
-    ap.add_argument("--windows", type=int, default=3, help="first-window measurements of each")
+    ap.add_argument("--windows", type=int, default=3, help="window measurements of each")
     a = ap.parse_args()
 
     drive = os.path.join(a.prefix, "drive_c")
@@ -126,33 +170,38 @@ def main():
         clean(name)
 
     paint = {k: [] for k in installers}
+    wizard = {k: [] for k in installers}
     for r in range(a.windows):
         for name in installers:
-            t = first_window(["wine", installers[name][0][1]])
-            if t is not None:
-                paint[name].append(t)
+            first, shown = window_times(["wine", installers[name][0][1]], language_dialog=name == "YAVO")
+            paint[name].append(first)
+            wizard[name].append(shown)
+            # A killed installer can leave its Wine processes behind for a moment.
+            time.sleep(1)
 
     sizes = {"YAVO": os.path.getsize(a.yavo), "NSIS": os.path.getsize(a.nsis)}
     mib = 1 << 20
     print()
     print(f"tree: {files} files, {payload / 1e6:.2f} MB ({payload / mib:.1f} MiB); {a.rounds} rounds")
     print(f"{'':6} {'size MB':>9} {'wall min s':>11} {'wall med s':>11} {'peak RSS MiB':>13} "
-          f"{'peak private MiB':>17} {'first window s':>15}")
+          f"{'peak private MiB':>17} {'first window s':>15} {'wizard window s':>16}")
     med = {}
     for name in installers:
         walls = [x[0] for x in results[name]]
         rss = max(x[1] for x in results[name]) / 1024
         private = max(x[2] for x in results[name]) / 1024
-        window = statistics.median(paint[name]) if paint[name] else float("nan")
-        med[name] = (sizes[name], statistics.median(walls), rss, private, window)
+        window = median_or_nan(paint[name])
+        shown = median_or_nan(wizard[name])
+        med[name] = (sizes[name], statistics.median(walls), rss, private, window, shown)
         print(f"{name:6} {sizes[name] / 1e6:9.2f} {min(walls):11.3f} {statistics.median(walls):11.3f} "
-              f"{rss:13.1f} {private:17.1f} {window:15.3f}")
+              f"{rss:13.1f} {private:17.1f} {window:15.3f} {shown:16.3f}")
     y, n = med["YAVO"], med["NSIS"]
     print()
     print(f"size ratio YAVO/NSIS:            {y[0] / n[0]:.3f}  (target <= 0.95)")
     print(f"silent install time ratio (med): {y[1] / n[1]:.3f}  (target <= 0.80)")
     print(f"peak private - payload:          {y[3] - payload / mib:+.1f} MiB  (target <= +16 MiB)")
-    print(f"first window ratio (med):        {y[4] / n[4]:.3f}")
+    print(f"first window ratio (med):        {ratio(y[4], n[4]):.3f}")
+    print(f"wizard window ratio (med):       {ratio(y[5], n[5]):.3f}")
     return 0
 
 

@@ -7,6 +7,7 @@ add_library(lzmasdk STATIC
 target_include_directories(lzmasdk SYSTEM PUBLIC ${LZMA_SDK_DIR})
 target_compile_definitions(lzmasdk PUBLIC _7ZIP_ST)
 set_target_properties(lzmasdk PROPERTIES POSITION_INDEPENDENT_CODE ON)
+yavo_speed_critical(${LZMA_SDK_DIR}/LzmaDec.c)
 
 # rapidxml (header only).
 add_library(rapidxml INTERFACE)

@@ -15,3 +15,13 @@ function(yavo_unicode_entry target)
   target_compile_options(${target} PRIVATE -municode)
   target_link_options(${target} PRIVATE -municode)
 endfunction()
+
+# Sources whose loops the time of an installation depends on (decoding,
+# deciphering, checksums): compiled at the release build type's level even
+# where the rest of the Windows code is optimised for size. Call it in the
+# folder that adds the sources to their target.
+function(yavo_speed_critical)
+  if(WIN32)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:-O3>)
+  endif()
+endfunction()

@@ -112,6 +112,14 @@ TEST(LZMA, LevelFourProperties) {
     EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 5), (Bytes{0x5D, 0x00, 0x00, 0x01, 0x00}));
 }
 
+// Level 9 takes the settings that suit executables: property byte
+// (pb 0 * 5 + lp 0) * 9 + lc 1.
+TEST(LZMA, LevelNineProperties) {
+    Bytes stream = Compress(SampleData(1000), 9);
+    ASSERT_GE(stream.size(), 5u);
+    EXPECT_EQ(stream[0], 1);
+}
+
 // The dictionary spans the whole input, beyond the level's own (64 KiB at
 // level 1): a block that comes again 300 KiB later is coded as a match.
 TEST(LZMA, DictionarySpansTheWholeInput) {

@@ -29,10 +29,10 @@ const char* const kUsage =
     "       ipk list [--seed S] PACKAGE\n"
     "       ipk extract [--seed S] PACKAGE OUTDIR [NAME...]\n"
     "       ipk verify [--seed S] PACKAGE\n"
-    "Pack stores every file below DIR, sorted by relative path, named with\n"
-    "backslashes between folders, behind an index of them (the entry \"::index\",\n"
-    "which extract leaves out); level 0-9, default 4. A seed is decimal or\n"
-    "0x hexadecimal; the default is this build's package seed.\n";
+    "Pack stores every file below DIR, ordered by extension, then by relative\n"
+    "path, named with backslashes between folders, behind an index of them (the\n"
+    "entry \"::index\", which extract leaves out); level 0-9, default 4. A seed\n"
+    "is decimal or 0x hexadecimal; the default is this build's package seed.\n";
 
 // A usage error: its text goes to standard error before the usage.
 struct TUsageError {
@@ -145,8 +145,24 @@ std::vector<TSourceFile> CollectFiles(const fs::path& root, const fs::path& outp
         std::wstring name = EntryName(relative);
         files.push_back({kwz::WideToUtf16(name), name, it->path()});
     }
-    std::sort(files.begin(), files.end(),
-              [](const TSourceFile& a, const TSourceFile& b) { return a.SortKey < b.SortKey; });
+    // Files of one kind sit together (by extension, then by path), so the
+    // compressor's adapted state and its recent matches fit the next file.
+    // The order depends on the names alone: packing is reproducible.
+    auto extension = [](const std::u16string& name) {
+        size_t dot = name.rfind(u'.');
+        size_t slash = name.rfind(u'\\');
+        std::u16string ext = dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)
+                                 ? std::u16string()
+                                 : name.substr(dot + 1);
+        for (char16_t& c : ext)
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        return ext;
+    };
+    std::sort(files.begin(), files.end(), [&extension](const TSourceFile& a, const TSourceFile& b) {
+        std::u16string ea = extension(a.SortKey);
+        std::u16string eb = extension(b.SortKey);
+        return ea != eb ? ea < eb : a.SortKey < b.SortKey;
+    });
     return files;
 }
 

@@ -25,11 +25,12 @@ ipk pack out.ipk tree
 ipk verify out.ipk >/dev/null
 ipk list out.ipk | tr -d '\r' > list.txt
 size=$(stat -c %s tree/sub/deeper/numbers.txt)
-# The index comes first: 24 bytes of header, then per file 10 bytes and the
-# UTF-16 name (60 code units in all).
+# The index comes first (24 bytes of header, then per file 10 bytes and the
+# UTF-16 name: 60 code units in all), then the files grouped by extension,
+# then by path.
 i=184
-printf '0\t%s\t::index\n%s\t6\tsub\\Grüße-файл.txt\n%s\t%s\tsub\\deeper\\numbers.txt\n%s\t0\tsub\\empty.bin\n%s\t4\ttop.txt\n' \
-  $i $i $((i + 6)) "$size" $((i + 6 + size)) $((i + 6 + size)) > expected.txt
+printf '0\t%s\t::index\n%s\t0\tsub\\empty.bin\n%s\t6\tsub\\Grüße-файл.txt\n%s\t%s\tsub\\deeper\\numbers.txt\n%s\t4\ttop.txt\n' \
+  $i $i $i $((i + 6)) "$size" $((i + 6 + size)) > expected.txt
 diff expected.txt list.txt || fail "listing"
 
 ipk extract out.ipk outdir

@@ -26,6 +26,15 @@ constexpr uint64_t kMinDictionary = 4096;
 // files. The encoder needs about 11 bytes of memory per dictionary byte.
 constexpr uint64_t kMaxDictionary = uint64_t(256) << 20;
 constexpr size_t kPropsSize = LZMA_PROPS_SIZE;
+// The highest level is what the build packs the product with, whose bytes are
+// mostly executables: x86 code has no alignment, so no position bits for
+// matches (pb 0) and fewer literal context bits (lc 1) fit it better than the
+// defaults (lc 3, pb 2); a longer fast-byte run (fb) finds longer matches.
+// Any valid values keep the stream readable: the decoder takes them from the
+// property byte.
+constexpr int kPackLiteralContextBits = 1;
+constexpr int kPackPosBits = 0;
+constexpr int kPackFastBytes = 96;
 constexpr unsigned kMaxPropsByte = 9 * 5 * 5 - 1;  // (pb 4 * 5 + lp 4) * 9 + lc 8
 
 // --- Codec callbacks ---
@@ -271,6 +280,12 @@ void LZMACompress(kwz::TStream& source, kwz::TStream& target, int level, const T
     CLzmaEncProps props;
     LzmaEncProps_Init(&props);
     props.level = level;
+    if (level == 9) {
+        props.lc = kPackLiteralContextBits;
+        props.lp = 0;
+        props.pb = kPackPosBits;
+        props.fb = kPackFastBytes;
+    }
     const int64_t left = source.Size() - source.Position();
     if (left > 0) {
         CLzmaEncProps defaults = props;

@@ -58,7 +58,8 @@ void LZMADecompressToMemory(kwz::TStream& source, kwz::TReservedMemoryStream& ta
                             const TPreprocessor& sourcePreprocessor = {}, const TOutputObserver& observer = {});
 
 // Compresses everything from source's position to its end at the given level
-// (0-9, other properties at the level's defaults, no end marker) and writes
-// the stream to target's position. Any failure raises "LZMA Error (%d)".
+// (0-9; other properties at the level's defaults, except that level 9 takes
+// lc 1, lp 0, pb 0 and 96 fast bytes, which suit executables; no end marker)
+// and writes the stream to target's position. Any failure raises "LZMA Error (%d)".
 void LZMACompress(kwz::TStream& source, kwz::TStream& target, int level,
                   const TPreprocessor& destPreprocessor = {});
