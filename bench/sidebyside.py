@@ -18,6 +18,8 @@ import subprocess
 import sys
 import time
 
+import phases
+
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 
 
@@ -169,6 +171,16 @@ def main():
     for name in installers:
         clean(name)
 
+    # One more silent install of the setup program with its log, which
+    # stamps every line: where its time goes.
+    log = os.path.join(bench_dir, "yavo-log.txt")
+    if os.path.exists(log):
+        os.remove(log)
+    started = time.time()
+    timed_run(installers["YAVO"][0] + [r"/LOG=C:\bench\yavo-log.txt"])
+    phases_of_run = phases.phases(log, started, time.time())
+    clean("YAVO")
+
     paint = {k: [] for k in installers}
     wizard = {k: [] for k in installers}
     for r in range(a.windows):
@@ -178,6 +190,10 @@ def main():
             wizard[name].append(shown)
             # A killed installer can leave its Wine processes behind for a moment.
             time.sleep(1)
+
+    print()
+    print("where one silent install of the setup program spends its time (from its log):")
+    phases.print_phases(phases_of_run)
 
     sizes = {"YAVO": os.path.getsize(a.yavo), "NSIS": os.path.getsize(a.nsis)}
     mib = 1 << 20
