@@ -22,6 +22,7 @@
 #include "lib/rc4.h"
 #include "lib/streams.h"
 #include "lib/strings.h"
+#include "package_fixture.h"
 
 using namespace kwz;
 
@@ -41,15 +42,7 @@ Bytes Noise(size_t n, unsigned seed) {
 }
 
 Bytes Build(const TFiles& files, bool index, int level = 4) {
-    TSetupPackageBuilder builder(SetupPackageSeed());
-    builder.SetWriteIndex(index);
-    for (const auto& [name, bytes] : files) {
-        TMemoryStream stream(bytes);
-        builder.Add(stream, name);
-    }
-    TMemoryStream out;
-    builder.Commit(out, level);
-    return out.Bytes();
+    return test_packages::BuildPackageBytes(files, SetupPackageSeed(), level, index);
 }
 
 // A package around any payload, with a correct header.

@@ -10,6 +10,7 @@
 #include "core/package/package_builder.h"
 #include "core/package/package_reader.h"
 #include "core/package/setup_package.h"
+#include "package_fixture.h"
 #include "lib/crc32.h"
 #include "lib/rc4.h"
 #include "lib/streams.h"
@@ -37,14 +38,7 @@ Bytes Pattern(size_t n, unsigned salt) {
 }
 
 Bytes Build(const TFiles& files, uint32_t seed = kSeed, int level = 4) {
-    TSetupPackageBuilder builder(seed);
-    for (const auto& [name, bytes] : files) {
-        TMemoryStream stream(bytes);
-        builder.Add(stream, name);
-    }
-    TMemoryStream out;
-    builder.Commit(out, level);
-    return out.Bytes();
+    return test_packages::BuildPackageBytes(files, seed, level);
 }
 
 std::unique_ptr<TSetupPackageReader> Open(const Bytes& package, uint32_t seed = kSeed) {
