@@ -258,8 +258,9 @@ bool TSetupPackageReader::Extract(std::wstring_view fileName, std::unique_ptr<kw
 }
 
 bool TSetupPackageReader::Locate(std::wstring_view fileName, const uint8_t*& data, size_t& size) const {
-    // A file that the index does not list is refused without waiting.
-    if (!Contains(fileName)) return false;
+    // While decoding, a file that the index does not list is refused
+    // without waiting; a decoded package needs only the table's lookup.
+    if (background_ && !Contains(fileName)) return false;
     const TSetupPackageFileTableItem* item;
     if (!FileTable().Find(fileName, item)) return false;
     // An entry outside the payload is the stream read error; checked first so
