@@ -19,6 +19,15 @@ void Clean() {
     TInstallerApplicationRepository::Unregister(L"YAVO");
 }
 
+// The silent installation into kDest.
+const std::wstring kSilentArgs = L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(kDest) + L"\" /SILENT";
+
+// A fresh installation of the sample in kDest, which each test starts from.
+e2e::Outcome InstallFresh() {
+    Clean();
+    return e2e::RunSetup(kSilentArgs);
+}
+
 // The window of the class that belongs to the process, waiting for it.
 HWND WaitForWindow(const wchar_t* windowClass, DWORD pid) {
     for (int i = 0; i < 300; ++i, Sleep(50))
@@ -31,9 +40,7 @@ HWND WaitForWindow(const wchar_t* windowClass, DWORD pid) {
 }
 
 TEST(CloseApplicationsE2E, InstallOverTheRunningPlayerAndConverter) {
-    Clean();
-    const std::wstring args = L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(kDest) + L"\" /SILENT";
-    e2e::Outcome first = e2e::RunSetup(args);
+    e2e::Outcome first = InstallFresh();
     ASSERT_EQ(first.exitCode, 0) << e2e::BoxTexts(first);
 
     testing_support::TestProcess player(kDest + L"YAVO.exe", L"/CONVERTER");
@@ -41,7 +48,7 @@ TEST(CloseApplicationsE2E, InstallOverTheRunningPlayerAndConverter) {
     HWND converter = WaitForWindow(L"TYAVOConverterMainForm", player.Pid());
     ASSERT_TRUE(main && converter);
 
-    e2e::Outcome again = e2e::RunSetup(args);
+    e2e::Outcome again = e2e::RunSetup(kSilentArgs);
     EXPECT_EQ(again.exitCode, 0) << e2e::BoxTexts(again);
     EXPECT_FALSE(IsWindow(main));
     EXPECT_FALSE(IsWindow(converter));
@@ -54,16 +61,14 @@ TEST(CloseApplicationsE2E, InstallOverTheRunningPlayerAndConverter) {
 // A setup program whose product package turns out damaged leaves the running
 // player alone: the run ends before the first window is asked to close.
 TEST(CloseApplicationsE2E, DamagedPackageLeavesThePlayerRunning) {
-    Clean();
-    const std::wstring args = L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(kDest) + L"\" /SILENT";
-    e2e::Outcome first = e2e::RunSetup(args);
+    e2e::Outcome first = InstallFresh();
     ASSERT_EQ(first.exitCode, 0) << e2e::BoxTexts(first);
 
     testing_support::TestProcess player(kDest + L"YAVO.exe", L"");
     HWND main = WaitForWindow(L"TYAVOMainForm", player.Pid());
     ASSERT_TRUE(main);
     std::vector<testing_support::MessageBoxInfo> boxes;
-    EXPECT_EQ(testing_support::RunAnsweringBoxes(e2e::WinePath(YAVO_SETUP_DAMAGED_PRODUCT_EXE), args,
+    EXPECT_EQ(testing_support::RunAnsweringBoxes(e2e::WinePath(YAVO_SETUP_DAMAGED_PRODUCT_EXE), kSilentArgs,
                                                  [](const testing_support::MessageBoxInfo&) { return IDOK; }, &boxes),
               1603);
     EXPECT_TRUE(IsWindow(main));
@@ -77,9 +82,7 @@ TEST(CloseApplicationsE2E, DamagedPackageLeavesThePlayerRunning) {
 // an error that names the window's class, before anything was backed up or
 // replaced.
 TEST(CloseApplicationsE2E, WindowThatNeverClosesEndsTheRunWithTheBoundedError) {
-    Clean();
-    const std::wstring dest = kwz::ExcludeTrailingBackslash(kDest);
-    e2e::Outcome first = e2e::RunSetup(L"/AUTO=\"" + dest + L"\" /SILENT");
+    e2e::Outcome first = InstallFresh();
     ASSERT_EQ(first.exitCode, 0) << e2e::BoxTexts(first);
 
     testing_support::TestProcess player(kDest + L"YAVO.exe", L"/CONVERTER /NOCLOSE");
@@ -88,7 +91,7 @@ TEST(CloseApplicationsE2E, WindowThatNeverClosesEndsTheRunWithTheBoundedError) {
     ASSERT_TRUE(main && converter);
 
     // A run that waited without end would be stopped by the runner (exit code -1).
-    e2e::Outcome again = e2e::RunSetup(L"/AUTO=\"" + dest + L"\"");
+    e2e::Outcome again = e2e::RunSetup(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(kDest) + L"\"");
     EXPECT_EQ(again.exitCode, 1603) << e2e::BoxTexts(again);
     ASSERT_EQ(again.boxes.size(), 1u) << e2e::BoxTexts(again);
     const std::string text = kwz::WideToUtf8(again.boxes[0].Text);
