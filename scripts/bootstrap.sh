@@ -10,6 +10,7 @@ packages=(
   lzma-dev zlib1g-dev libz-mingw-w64-dev librapidxml-dev googletest
   unzip p7zip-full python3 xz-utils xdotool imagemagick locales
   clang libclang-rt-14-dev
+  openssl osslsigncode
 )
 
 missing=()
