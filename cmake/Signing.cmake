@@ -5,7 +5,7 @@ include_guard(GLOBAL)
 
 set(YAVO_SIGN_PKCS12 "" CACHE FILEPATH
     "PKCS#12 file with the code-signing certificate and key (empty: the setup program is not signed)")
-set(YAVO_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File whose first line is the password of YAVO_SIGN_PKCS12")
+set(YAVO_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the password of YAVO_SIGN_PKCS12 (one line)")
 set(YAVO_SIGN_TIMESTAMP_URL "" CACHE STRING
     "RFC 3161 time-stamp server for the signature (empty: no time stamp)")
 set(YAVO_SIGN_NAME "YAVO Setup" CACHE STRING "Program name written into the signature")

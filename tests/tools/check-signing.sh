@@ -6,7 +6,8 @@
 #     program's name and web address; the unsigned program does not verify;
 #   - signing the same input again with the same key and signing time gives
 #     the same bytes (no time stamp);
-#   - a wrong password fails the signing and leaves no unsigned file behind;
+#   - a wrong password or an unreachable time-stamp server fails the signing
+#     and leaves no unsigned file behind;
 #   - one byte changed in the code or in the resources (the packages) fails
 #     verification;
 #   - the signed program installs the sample silently under Wine; the
@@ -31,10 +32,12 @@ openssl req -x509 -newkey rsa:2048 -noenc -keyout "$tmp/key.pem" -out "$tmp/cert
 openssl pkcs12 -export -inkey "$tmp/key.pem" -in "$tmp/cert.pem" -passout "file:$tmp/password" \
   -out "$tmp/sign.p12" || { echo "openssl cannot make a PKCS#12 file"; exit 1; }
 
-# sign FILE PASSWORD_FILE: the build's signing step on FILE.
+# sign FILE PASSWORD_FILE [-DVAR=VALUE...]: the build's signing step on FILE.
 sign() {
-  SOURCE_DATE_EPOCH=1700000000 "$cmake" -DEXE="$1" -DPKCS12="$tmp/sign.p12" -DPASSWORD_FILE="$2" \
-    -DNAME="$name" -DURL="$url" -DOSSLSIGNCODE="$osslsigncode" -P "$sign_script" >"$tmp/sign.log" 2>&1
+  local file=$1 password=$2
+  shift 2
+  SOURCE_DATE_EPOCH=1700000000 "$cmake" -DEXE="$file" -DPKCS12="$tmp/sign.p12" -DPASSWORD_FILE="$password" \
+    -DNAME="$name" -DURL="$url" -DOSSLSIGNCODE="$osslsigncode" "$@" -P "$sign_script" >"$tmp/sign.log" 2>&1
 }
 verify() { "$osslsigncode" verify -CAfile "$tmp/cert.pem" -in "$1" >"$tmp/verify.log" 2>&1; }
 
@@ -60,12 +63,18 @@ cp "$exe" "$tmp/again.exe"
 sign "$tmp/again.exe" "$tmp/password" && cmp -s "$signed" "$tmp/again.exe" ||
   fail "signing the same input twice gives other bytes"
 
+# Signings that fail: a wrong password, a time-stamp server that does not
+# answer (nothing listens on the loopback's discard port).
 echo "not the password" >"$tmp/wrong"
-cp "$exe" "$tmp/wrong.exe"
-sign "$tmp/wrong.exe" "$tmp/wrong" && fail "signing with a wrong password succeeds"
-[ -e "$tmp/wrong.exe" ] && fail "a failed signing leaves the unsigned file behind"
-[ -e "$tmp/wrong.exe.signing" ] && fail "a failed signing leaves its temporary file behind"
-grep -qF "$(cat "$tmp/password")" "$tmp/sign.log" && fail "the signing output shows the password"
+for case in "a wrong password|$tmp/wrong|" \
+            "no time-stamp server|$tmp/password|-DTIMESTAMP_URL=http://127.0.0.1:9/"; do
+  IFS='|' read -r what password extra <<<"$case"
+  cp "$exe" "$tmp/failed.exe"
+  sign "$tmp/failed.exe" "$password" $extra && fail "signing with $what succeeds"
+  [ -e "$tmp/failed.exe" ] && fail "a failed signing ($what) leaves the unsigned file behind"
+  [ -e "$tmp/failed.exe.signing" ] && fail "a failed signing ($what) leaves its temporary file behind"
+  grep -qF "$(cat "$tmp/password")" "$tmp/sign.log" && fail "the signing output ($what) shows the password"
+done
 
 # One byte in the middle of a section, changed.
 for section in .text .rsrc; do
