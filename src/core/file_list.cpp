@@ -7,6 +7,7 @@
 
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/reparse_points.h"
 
 void TInstallerFileList::Add(const std::wstring& sourcePath, const std::wstring& targetName) {
     items_.push_back(TInstallerFileListItem{targetName, sourcePath});
@@ -15,6 +16,9 @@ void TInstallerFileList::Add(const std::wstring& sourcePath, const std::wstring&
 void TInstallerFileList::AddFolder(const std::wstring& folder, const std::wstring& excludePrefix,
                                    const std::wstring& targetPrefix) {
     const std::wstring root = kwz::IncludeTrailingBackslash(folder);
+    // A folder that is itself a link leads elsewhere: nothing there is the
+    // tree's, whatever the folder is called.
+    if (kwz::IsReparsePoint(kwz::ExcludeTrailingBackslash(root))) return;
     AddFolderFiles(root, root.size(), excludePrefix, targetPrefix);
 }
 
@@ -36,7 +40,9 @@ void TInstallerFileList::AddFolderFiles(const std::wstring& folder, size_t rootL
             // tree: what lies there is not the tree's to list.
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) subfolders.push_back(name);
         }
-        else
+        // A linked file's content is another file's: neither listed nor
+        // read through.
+        else if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
             Add(path, targetPrefix + path.substr(rootLength));
     } while (FindNextFileW(find, &data));
     FindClose(find);

@@ -18,8 +18,9 @@ public:
     // the order the file system lists them, then its subfolders in natural
     // order ("2" before "10"). A folder whose path with a trailing backslash
     // begins with excludePrefix (ignoring case) is skipped with everything
-    // below it; an empty prefix skips nothing. Linked folders (junctions,
-    // symbolic links) are not entered. A file's target name is
+    // below it; an empty prefix skips nothing. Links (junctions, symbolic
+    // links, mount points) are neither entered nor listed, folder itself
+    // included: a linked folder adds nothing. A file's target name is
     // targetPrefix followed by its path relative to folder.
     void AddFolder(const std::wstring& folder, const std::wstring& excludePrefix,
                    const std::wstring& targetPrefix);

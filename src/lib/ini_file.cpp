@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "exceptions.h"
+#include "replacing_file_stream.h"
 #include "strings.h"
 
 #ifdef _WIN32
@@ -130,11 +131,14 @@ std::vector<uint8_t> ReadToEnd(TStream& stream) {
 // Clears the attributes that keep a file from being replaced.
 void ClearFileAttributes(const std::wstring& fileName) {
 #ifdef _WIN32
-    SetFileAttributesW(fileName.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // A link's attributes are left alone: the file it leads to is not this one.
+    const DWORD attributes = GetFileAttributesW(fileName.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        SetFileAttributesW(fileName.c_str(), FILE_ATTRIBUTE_NORMAL);
 #else
     struct stat st {};
     std::string path = NativePath(fileName);
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
         ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
 #endif
 }
@@ -497,10 +501,14 @@ bool TKWZIniFile::SaveToFile(const std::wstring& fileName, std::optional<TKWZTex
     SaveToStream(content, encoding);
     ClearFileAttributes(fileName);
     try {
-        TFileStream file(fileName, FileMode::Create);
+        // Written beside the file and moved over it when complete: a failed
+        // write leaves the old file whole, and the move replaces this name
+        // only, never a file that a link or a second name leads to.
+        TReplacingFileStream file(fileName);
         const std::vector<uint8_t>& bytes = content.Bytes();
         for (size_t pos = 0; pos < bytes.size(); pos += kFileBufferSize)
             file.WriteBuffer(bytes.data() + pos, std::min(kFileBufferSize, bytes.size() - pos));
+        file.Commit();
     } catch (const Exception&) {
         return false;
     }

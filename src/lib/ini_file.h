@@ -131,9 +131,12 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
-    // Writes the file through a 256 KiB buffer after clearing its attributes
-    // (so a read-only file is replaced). False, without error, when the file
-    // cannot be created or written.
+    // Writes the file under a temporary name in its folder through a 256 KiB
+    // buffer and moves it over fileName once complete, after clearing the
+    // old file's attributes (so a read-only file is replaced). A failed write
+    // leaves the old file as it was; a link or a second name (hard link) of
+    // fileName is replaced as a name, never written through. False, without
+    // error, when the file cannot be created, written or moved.
     bool SaveToFile(const std::wstring& fileName, std::optional<TKWZTextEncoding> encoding = std::nullopt) const;
 
     // Clears; then, given a source, takes its sections and lines by writing it

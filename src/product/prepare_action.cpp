@@ -17,6 +17,7 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
 #include "lib/win/protected_folders.h"
+#include "lib/win/reparse_points.h"
 #include "lib/win/run_log.h"
 #include "lib/zip_writer.h"
 #include "product/product_info_yavo.h"
@@ -84,9 +85,11 @@ bool LocaleLess(const std::wstring& a, const std::wstring& b) {
                           static_cast<int>(b.size())) == CSTR_LESS_THAN;
 }
 
-// The "*.zip" files directly in folder, sorted by full path.
+// The "*.zip" files directly in folder, sorted by full path; none when the
+// folder is a link (its archives are not this installation's).
 std::vector<std::wstring> ListArchives(const std::wstring& folder) {
     std::vector<std::wstring> archives;
+    if (kwz::IsReparsePoint(kwz::ExcludeTrailingBackslash(folder))) return archives;
     WIN32_FIND_DATAW data{};
     HANDLE find = FindFirstFileExW((folder + L"*.zip").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                    nullptr, 0);
@@ -112,15 +115,22 @@ std::wstring SystemFolder() {
     return kwz::IncludeTrailingBackslash(path);
 }
 
-// Deletes every listed file, then the folders that directly held one when
-// they are left empty, deepest first. A file that a program holds so that it
-// can be neither deleted nor moved goes at the next restart, unless it is
-// about to be installed: the extraction then deals with it (it keeps a file
-// in use that already has the new content).
-void DeleteFiles(const kwz::TKWZStringList& files, const std::set<std::wstring>& installing) {
+// Deletes every listed file that lies in one of places and is reached there
+// without passing through a link, then the folders that directly held one
+// when they are left empty, deepest first. A file behind a link is someone
+// else's and stays. A file that a program holds so that it can be neither
+// deleted nor moved goes at the next restart, unless it is about to be
+// installed: the extraction then deals with it (it keeps a file in use that
+// already has the new content).
+void DeleteFiles(const kwz::TKWZStringList& files, const std::set<std::wstring>& installing,
+                 const std::vector<std::wstring>& places) {
     std::vector<std::wstring> folders;
     folders.reserve(files.Count());
     for (const std::wstring& file : files) {
+        if (!kwz::IsReachedWithoutLinks(places, kwz::ExtractFilePath(file))) {
+            kwz::LogLine(L"Not deleted (behind a link or outside the installation): " + file);
+            continue;
+        }
         if (!DeleteFileWithRestartFallback(file) && !installing.count(kwz::UpperCase(file)))
             DeleteFileAtRestart(file);
         folders.push_back(kwz::ExtractFilePath(file));
@@ -148,20 +158,48 @@ void TInstallerActionPrepare::ReportProgress() {
     SetProgress(static_cast<int32_t>((int64_t{step_} * 100 + stepTotal_ / 2) / stepTotal_));
 }
 
+namespace {
+
+// Whether a profile folder, old or new, is a link: its content lies
+// elsewhere, and archiving, copying into or deleting it would reach a place
+// that its owner chose (an elevated run must never follow that).
+bool IsLinkedProfile(const std::wstring& oldPath, const std::wstring& newPath) {
+    for (const std::wstring* path : {&oldPath, &newPath})
+        if (kwz::IsReparsePoint(kwz::ExcludeTrailingBackslash(*path))) {
+            kwz::LogLine(L"Skipped a profile folder that is a link: " + *path);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 void TInstallerActionPrepare::PopulateProfiles() {
     TInstaller& installer = *CurrentInstaller;
     if (installer.HasFlag(ifPortable)) {
         const std::wstring path = TInstallerProfileHelper::GetProfilePath(nullptr, 0);
-        if (kwz::DirectoryExists(path)) profiles_.Add(L"SingleUser", path, path);
+        if (kwz::DirectoryExists(path) && !IsLinkedProfile(path, path)) profiles_.Add(L"SingleUser", path, path);
         return;
     }
     const std::unique_ptr<kwz::TKWZUserAccountInfoList> accounts = AccountsSource();
     if (!accounts) return;
     for (const kwz::TKWZUserAccountInfo& account : *accounts) {
         const std::wstring oldPath = TInstallerProfileHelper::GetOldProfilePath(&account);
-        if (kwz::DirectoryExists(oldPath))
-            profiles_.Add(account.Name, TInstallerProfileHelper::GetNewProfilePath(&account), oldPath);
+        const std::wstring newPath = TInstallerProfileHelper::GetNewProfilePath(&account);
+        if (kwz::DirectoryExists(oldPath) && !IsLinkedProfile(oldPath, newPath))
+            profiles_.Add(account.Name, newPath, oldPath);
     }
+}
+
+std::vector<std::wstring> TInstallerActionPrepare::Places() const {
+    std::vector<std::wstring> places{CurrentInstaller->DestPath()};
+    for (size_t i = 0; i < profiles_.Count(); ++i) {
+        places.push_back(profiles_.Items(i).OldPath);
+        places.push_back(profiles_.Items(i).NewPath);
+    }
+    const std::wstring system = SystemFolder();
+    if (!system.empty()) places.push_back(system);
+    return places;
 }
 
 void TInstallerActionPrepare::PopulateUpdateTasks() {
@@ -217,6 +255,11 @@ void TInstallerActionPrepare::Backup(kwz::TKWZStringList& filesToDelete) {
 void TInstallerActionPrepare::WriteArchive(const TInstallerFileList& files) {
     TInstaller& installer = *CurrentInstaller;
     const std::wstring folder = installer.DestPath() + L"!Backup\\";
+    // A linked backup folder would put the archive (the users' files) where
+    // the link leads.
+    if (!kwz::IsReachedWithoutLinks(installer.DestPath(), folder))
+        throw EInstallerBackupError(L"The backup folder \"" + folder +
+                                    L"\" is a link to another place; Setup does not write through links.");
     installer.ExtractHelper().ForceDirectories(folder);
     SYSTEMTIME now{};
     GetLocalTime(&now);
@@ -300,7 +343,8 @@ void TInstallerActionPrepare::Execute() {
     if (!system.empty() && kwz::FileExists(system + L"OptimFROG.dll")) filesToDelete.Add(system + L"OptimFROG.dll");
     const int32_t installed = product.GetInstalledVersion();
     for (const ObsoleteFolder& obsolete : kObsoleteFolders)
-        if (installed < obsolete.keptFrom) AddFolderFiles(filesToDelete, dest + obsolete.folder);
+        if (installed < obsolete.keptFrom && kwz::IsReachedWithoutLinks(dest, dest + obsolete.folder))
+            AddFolderFiles(filesToDelete, dest + obsolete.folder);
 
     // The files about to be installed go too, so that a locked old copy is
     // moved out of the way.
@@ -318,7 +362,7 @@ void TInstallerActionPrepare::Execute() {
 
     RunUpdateTasks(filesToDelete);
     SetStatusText(GetCommonText(L"A3"));
-    DeleteFiles(filesToDelete, installing);
+    DeleteFiles(filesToDelete, installing, Places());
 }
 
 void TInstallerActionPrepare::PopulateSummary(TInstallerSummaryBuilder& builder) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/file_list.h"
 #include "core/installer_action.h"
@@ -37,7 +38,11 @@ public:
     TInstallerFileList BackupList() const;
 
 private:
+    // The accounts' profile folders that exist and are no links.
     void PopulateProfiles();
+    // The folders whose files this run may delete: the installation, the
+    // profiles and the system folder (the old version's library there).
+    std::vector<std::wstring> Places() const;
     void PopulateUpdateTasks();
     void Backup(kwz::TKWZStringList& filesToDelete);
     void WriteArchive(const TInstallerFileList& files);

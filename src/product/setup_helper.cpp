@@ -5,6 +5,7 @@
 #include "core/installer_errors.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/reparse_points.h"
 
 namespace {
 
@@ -28,9 +29,10 @@ bool CopyTree(const std::wstring& source, const std::wstring& target) {
     do {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
-        // A linked folder leads out of the tree (or back into it): not followed.
+        // A link leads out of the tree (or back into it): neither followed
+        // nor copied, so no other file's content is copied in its place.
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
         const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-        if (folder && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
         ok = CreateTree(target);
         if (!ok) break;
         if (folder)
@@ -51,7 +53,10 @@ std::wstring CannotCopy(const std::wstring& source, const std::wstring& target) 
 void TSetupHelper::CopyFolder(const std::wstring& source, const std::wstring& target) {
     if (kwz::SameText(source, target)) return;
     const std::wstring from = kwz::IncludeTrailingBackslash(source);
-    if (!kwz::DirectoryExists(from) || !CopyTree(from, kwz::IncludeTrailingBackslash(target)))
+    // Copying out of or into a linked folder would read or write elsewhere.
+    const bool linked = kwz::IsReparsePoint(kwz::ExcludeTrailingBackslash(source)) ||
+                        kwz::IsReparsePoint(kwz::ExcludeTrailingBackslash(target));
+    if (linked || !kwz::DirectoryExists(from) || !CopyTree(from, kwz::IncludeTrailingBackslash(target)))
         throw EInstallerInstallError(CannotCopy(source, target));
 }
 

@@ -1,6 +1,7 @@
 #include "product/shortcuts_action.h"
 
 #include "core/extract_action.h"
+#include "core/extract_targets.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/summary_builder.h"
@@ -9,6 +10,7 @@
 #include "lib/path_parts.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/run_log.h"
 #include "lib/win/shell_links.h"
 #include "product/progress.h"
 #include "product/windows_version.h"
@@ -67,8 +69,12 @@ void TInstallerActionShortcuts::CreateShortcut(const TInstallerScriptFile& entry
     const std::wstring folder = kwz::ExtractFilePath(linkFile);
     if (folder.empty()) return;
     try {
+        // Checked as the extraction checks its targets: a shortcut folder
+        // that is a link would put the shortcut where the link leads.
+        CheckExtractTarget(linkFile, ExtractTargetRoots());
         CurrentInstaller->ExtractHelper().ForceDirectories(folder);
-    } catch (const kwz::Exception&) {
+    } catch (const kwz::Exception& e) {
+        kwz::LogLine(L"Shortcut not made: " + e.Message());
         return;
     }
     const std::wstring expandedTarget = resources.ExpandPath(target);

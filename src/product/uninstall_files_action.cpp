@@ -10,6 +10,7 @@
 #include "lib/ini_file.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/reparse_points.h"
 #include "lib/win/user_accounts.h"
 #include "lib/win/run_log.h"
 #include "product/profiles.h"
@@ -107,7 +108,14 @@ std::unique_ptr<kwz::TKWZStringList> TInstallerActionUninstallFiles::CreateFileL
     const int count = ini.ReadInteger(L"Uninstall", L"Count", 0);
     for (int i = 0; i < count; ++i) {
         const std::wstring record = ini.ReadString(L"Uninstall", std::to_wstring(i));
-        if (IsInsideInstallation(dest, record)) list->Add(dest + record);
+        if (!IsInsideInstallation(dest, record)) continue;
+        // A recorded name whose folder is now a link leads to someone else's
+        // file of that name.
+        if (!kwz::IsReachedWithoutLinks(dest, kwz::ExtractFilePath(dest + record))) {
+            kwz::LogLine(L"Not deleted (behind a link): " + dest + record);
+            continue;
+        }
+        list->Add(dest + record);
     }
     list->RemoveDuplicatesIgnoreCase();
     return list;

@@ -24,7 +24,8 @@ public:
     // The recorded files of "Uninstall.ini" as full paths inside DestPath,
     // each once (ignoring case). A record that would lead outside the
     // installation folder (an absolute or drive-relative name, "..") is
-    // skipped.
+    // skipped, and so is one reached through a link (the installation
+    // folder or a folder on the way is a junction or symbolic link).
     static std::unique_ptr<kwz::TKWZStringList> CreateFileList();
     // Every subfolder of DestPath, deepest first, unmarked; then, by the
     // choices, "!Backup\", the portable profile or DestPath itself and the

@@ -8,8 +8,11 @@
 #include "core/installer_errors.h"
 #include "lib/ini_file.h"
 #include "lib/win/os_error.h"
+#include "folder_link.h"
 #include "lifecycle_fixture.h"
 #include "product/update_tasks.h"
+#include "scratch_folder.h"
+#include "test_files.h"
 
 namespace {
 
@@ -61,6 +64,34 @@ TEST_F(LifecycleTest, ConfigurationFileThatCannotBeWritten) {
     }
     EXPECT_EQ(error.rfind(L"Cannot write \"" + dest_ + L"YAVO.ini\".\r\n", 0), 0u) << kwz::WideToUtf8(error);
     RemoveDirectoryW((dest_ + L"YAVO.ini").c_str());
+}
+
+// A configuration file that is a second name (hard link) or a symbolic link
+// of a file elsewhere is replaced as a name: the other file keeps its
+// content, and its content does not enter the new configuration.
+TEST_F(LifecycleTest, ConfigurationFileThatLeadsElsewhere) {
+    const std::string secret = "[Secret]\r\nKey=theirs\r\n";
+    for (const bool hard : {true, false}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        TScratchFolder outside;
+        const std::wstring theirs = outside.File(L"secret.ini", secret);
+        const std::wstring config = dest_ + L"YAVO.ini";
+        DeleteFileW(config.c_str());
+        if (hard)
+            ASSERT_TRUE(CreateHardLinkW(config.c_str(), theirs.c_str(), nullptr));
+        else if (!CreateSymbolicLinkW(config.c_str(), theirs.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+            ASSERT_TRUE(testing_support::RunHostCommand(L"Z:\\bin\\ln -s", {theirs, config}));
+        for (int i = 0; i < 100 && !kwz::FileExists(config); ++i) Sleep(50);
+        Start();
+        TInstallerActionConfig().Execute();
+        EXPECT_EQ(testing_support::ReadAll(theirs), secret);
+        const kwz::TKWZIniFile written(config);
+        EXPECT_EQ(written.ReadString(L"System", L"Version"), L"5109");
+        // Wine shows a host's link to a file as a plain file, so there the
+        // symbolic link's content is read (and only the name replaced).
+        if (hard) EXPECT_FALSE(written.SectionExists(L"Secret"));
+        DeleteFileW(config.c_str());
+    }
 }
 
 // What the migration of one profile renames and marks, by installed version.

@@ -277,6 +277,72 @@ TEST_F(PrepareTest, LinkedFoldersAreNotEntered) {
     for (const auto& entry : Archive()) EXPECT_EQ(entry.name.find("Linked"), std::string::npos) << entry.name;
 }
 
+// A link placed where the action works (a profile folder, an obsolete
+// plug-in folder or the folder above it, the backup folder) leads to files
+// that are not the installation's: none of them is archived, copied into or
+// deleted, whatever the installed version and switches. A linked backup
+// folder stops the backup before anything is deleted.
+TEST_F(PrepareTest, NothingBehindALinkIsArchivedOrDeleted) {
+    struct Case {
+        const char* what;
+        int installed;             // 0: nothing installed
+        const wchar_t* switches;
+        const wchar_t* link;     // relative to the scratch folder
+        const wchar_t* refusal;  // what the error says, if the action stops
+    };
+    const Case cases[] = {
+        {"old profile folder, fresh install", 0, L"", L"Users\\alice\\AppData\\YAVO3", nullptr},
+        {"profile folder, update", 5000, L"/UPDATE", L"Users\\alice\\AppData\\YAVO", nullptr},
+        {"new profile folder of a version-3 update", 3550, L"/UPDATE", L"Users\\alice\\AppData\\YAVO", nullptr},
+        {"obsolete plug-in folder", 5000, L"/UPDATE", L"Dest\\Plugins\\yavo_scrobbler", nullptr},
+        {"plug-in folder", 3550, L"/UPDATE", L"Dest\\Plugins", L"leads through the link"},
+        {"backup folder", 5000, L"/UPDATE", L"Dest\\!Backup", L"is a link to another place"},
+        {"backup folder, no backup", 5000, L"/UPDATE /NOBACKUP", L"Dest\\!Backup", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFolderTree(dest_);
+        DeleteFolderTree(scratch_.Path() + L"Users\\");
+        accounts_.clear();
+        Account(L"alice");
+        TScratchFolder outside;
+        const std::vector<std::wstring> theirs = {
+            outside.File(L"important.doc", "theirs"), outside.File(L"Nested\\deep.txt", "theirs"),
+            outside.File(L"YAVO3.ini", "theirs"), outside.File(L"yavo_x.dll", "theirs")};
+        for (int day = 1; day <= 4; ++day)
+            outside.File(L"z Before install 5.00 [2020.01.0" + std::to_wstring(day) + L" 10-00-00].zip", "theirs");
+        scratch_.File(L"Users\\alice\\AppData\\YAVO3\\YAVO3.ini");  // replaced by the link when it is this one
+        scratch_.File(L"Dest\\YAVO.exe");
+        if (c.installed > 0) Installed(c.installed);
+        const std::wstring link = scratch_.Path() + c.link;
+        DeleteFolderTree(link + L"\\");
+        CreateDirectoryW(kwz::ExtractFilePath(link).c_str(), nullptr);
+        const testing_support::TFolderLink linked(link, kwz::ExcludeTrailingBackslash(outside.Path()));
+        ASSERT_TRUE(linked.Made());
+        Start(c.switches);
+
+        std::wstring error;
+        try {
+            TInstallerActionPrepare().Execute();
+        } catch (const EInstallerGeneralError& e) {
+            error = e.Message();
+        }
+        const bool refused = c.refusal != nullptr;
+        if (refused) EXPECT_NE(error.find(c.refusal), std::wstring::npos) << kwz::WideToUtf8(error);
+        else EXPECT_EQ(error, L"");
+        EXPECT_EQ(Names(outside.Path()).size(), 8u);  // four archives, three files, one folder
+        for (const std::wstring& file : theirs) EXPECT_EQ(ReadAll(file), "theirs") << kwz::WideToUtf8(file);
+        EXPECT_EQ(Exists(L"YAVO.exe"), refused);
+        if (refused || std::wstring(c.switches).find(L"NOBACKUP") != std::wstring::npos) continue;
+        for (const auto& entry : Archive()) {
+            for (const char* name : {"important.doc", "deep.txt", "yavo_x.dll", "z Before"})
+                EXPECT_EQ(entry.name.find(name), std::string::npos) << entry.name;
+            if (std::wstring(c.link).find(L"YAVO3") != std::wstring::npos)
+                EXPECT_NE(entry.name.rfind("Profiles/", 0), 0u) << entry.name;
+        }
+    }
+}
+
 // A script target that the extraction would refuse stops the action before
 // anything is archived or deleted.
 TEST_F(PrepareTest, ForbiddenScriptTargetChangesNothing) {

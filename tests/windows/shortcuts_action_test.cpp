@@ -14,6 +14,7 @@
 #include "lib/win/shell_links.h"
 #include "product/update_tasks.h"
 #include "product_run.h"
+#include "folder_link.h"
 #include "scratch_folder.h"
 #include "test_files.h"
 
@@ -126,6 +127,17 @@ TEST_F(ShortcutsTest, LinkToTheSameTargetIsLeftAloneAnotherIsRewritten) {
     EXPECT_TRUE(SameTime(WriteTime(same), old));
     EXPECT_FALSE(SameTime(WriteTime(other), old));
     EXPECT_EQ(kwz::WideToUtf8(Target(L"Programs\\YAVO\\YAVO.lnk")), kwz::WideToUtf8(settings_.Dest + L"YAVO.exe"));
+}
+
+// A start-menu folder that is a link would put the shortcut where the link
+// leads: that shortcut is not made, the others are.
+TEST_F(ShortcutsTest, NoShortcutThroughALinkedFolder) {
+    TScratchFolder outside;
+    CreateDirectoryW(settings_.StartMenu.c_str(), nullptr);
+    const testing_support::TFolderLink link(settings_.StartMenu + L"YAVO", kwz::ExcludeTrailingBackslash(outside.Path()));
+    ASSERT_TRUE(link.Made());
+    EXPECT_EQ(Run("", kwz::TWindowsVersion{10, 0, 19045}), (std::vector<std::string>{"Desktop\\YAVO.lnk"}));
+    EXPECT_TRUE(testing_support::Names(outside.Path()).empty());
 }
 
 // Shortcuts of older versions in the shell's folders of the prefix.

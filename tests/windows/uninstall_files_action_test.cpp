@@ -205,6 +205,24 @@ TEST_F(UninstallFilesTest, DeletesWhatTheChoicesSay) {
     DeleteFolderTree(ownProfile);
 }
 
+// A recorded file whose folder has become a link (here "Plugins", and a
+// folder below it) is someone else's file of that name: it stays, and so
+// does everything the link leads to.
+TEST_F(UninstallFilesTest, RecordedFilesBehindALinkStay) {
+    const std::wstring theirs = scratch_.File(L"Victim\\yavo_ape.dll", "theirs");
+    const std::wstring deeper = scratch_.File(L"Victim\\Sub\\b.dll", "theirs");
+    scratch_.File(L"Dest\\YAVO.exe");
+    const testing_support::TFolderLink link(dest_ + L"Plugins", scratch_.Path() + L"Victim");
+    ASSERT_TRUE(link.Made());
+    Uninstaller({L"YAVO.exe", L"Plugins\\yavo_ape.dll", L"Plugins\\Sub\\b.dll"}, L"");
+    const auto files = TInstallerActionUninstallFiles::CreateFileList();
+    ASSERT_EQ(files->Count(), 1u) << Text(files->Text());
+    TInstallerActionUninstallFiles().Execute();
+    EXPECT_FALSE(kwz::FileExists(dest_ + L"YAVO.exe"));
+    EXPECT_EQ(testing_support::ReadAll(theirs), "theirs");
+    EXPECT_EQ(testing_support::ReadAll(deeper), "theirs");
+}
+
 // An uninstaller whose folder is not the product's own refuses before
 // anything is read or deleted.
 TEST_F(UninstallFilesTest, RefusesAProtectedFolder) {

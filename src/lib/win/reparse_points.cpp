@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/kernel_handle.h"
 
 namespace kwz {
 
@@ -23,6 +25,38 @@ std::wstring FindReparsePointBelow(const std::wstring& folder, const std::wstrin
         pos = end + 1;
     }
     return std::wstring();
+}
+
+bool IsReachedWithoutLinks(const std::wstring& place, const std::wstring& path) {
+    const std::wstring root = IncludeTrailingBackslash(place);
+    if (!StartsText(root, IncludeTrailingBackslash(path))) return false;
+    return FindReparsePointBelow(root, path).empty();
+}
+
+bool IsReachedWithoutLinks(const std::vector<std::wstring>& places, const std::wstring& path) {
+    const std::wstring* innermost = nullptr;
+    for (const std::wstring& place : places)
+        if (StartsText(IncludeTrailingBackslash(place), IncludeTrailingBackslash(path)) &&
+            (!innermost || place.size() > innermost->size()))
+            innermost = &place;
+    return innermost != nullptr && IsReachedWithoutLinks(*innermost, path);
+}
+
+bool HasOtherNames(const std::wstring& path) {
+    // Opened without following a final link: the question is about this name.
+    HANDLE opened = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return false;
+    const TKernelHandle file(opened);
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(file.Get(), &info) && info.nNumberOfLinks > 1;
+}
+
+bool IsPlainSingleFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) && !HasOtherNames(path);
 }
 
 }  // namespace kwz

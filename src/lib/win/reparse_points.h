@@ -1,8 +1,12 @@
 // Links in the file system: junctions, symbolic links and mount points are
-// reparse points, and a write through one lands wherever it leads.
+// reparse points, and a write through one lands wherever it leads; a file
+// with a second name (a hard link) is changed under that name too. What lies
+// behind a link is someone else's: every walk, copy, archive, deletion and
+// write of the product's files asks these functions first.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kwz {
 
@@ -13,5 +17,23 @@ bool IsReparsePoint(const std::wstring& path);
 // it down to path, path itself included, that exists and is a reparse point;
 // empty when none is. path must lie inside folder.
 std::wstring FindReparsePointBelow(const std::wstring& folder, const std::wstring& path);
+
+// Whether path lies inside place (a full path with a trailing backslash), or
+// is place itself, and is reached from it without passing through a link:
+// place, every level below it and path itself are no reparse points (levels
+// that do not exist yet are fine).
+bool IsReachedWithoutLinks(const std::wstring& place, const std::wstring& path);
+
+// The same with the innermost of several places that holds path; false for a
+// path outside every place.
+bool IsReachedWithoutLinks(const std::vector<std::wstring>& places, const std::wstring& path);
+
+// Whether the existing file has more than one name (hard links). False when
+// the file cannot be opened.
+bool HasOtherNames(const std::wstring& path);
+
+// Whether the existing file is a plain file of its own: no reparse point and
+// no second name. Reading it or writing it in place touches nothing else.
+bool IsPlainSingleFile(const std::wstring& path);
 
 }  // namespace kwz
