@@ -11,6 +11,7 @@
 #include "core/application_repository.h"
 #include "core/file_deletion.h"
 #include "e2e_support.h"
+#include "folder_link.h"
 #include "lib/exceptions.h"
 #include "lib/ini_file.h"
 #include "lib/streams.h"
@@ -278,6 +279,57 @@ TEST_F(UpdateTest, OldArchivesAndNoBackup) {
     Install(L"/SILENT /NOBACKUP");
     EXPECT_EQ(Archives(), archives);
     EXPECT_EQ(ReadAll(dest_ + L"Other\\o.txt"), "other");
+}
+
+// Links that a user made where the run works lead to files that are not the
+// installation's: an install, an update and an uninstallation by the real
+// program neither archive, change nor delete anything behind them; a linked
+// backup folder stops the update before anything is deleted.
+TEST_F(UpdateTest, NothingBehindALinkIsTouched) {
+    const std::wstring victim = L"C:\\Apps\\Victim\\";
+    struct Case {
+        const char* what;
+        bool installed;
+        std::wstring link;
+        bool uninstall;
+        long exitCode;
+    };
+    const Case cases[] = {
+        {"old profile folder, fresh install", false, AppData() + L"YAVO3", false, 0},
+        {"profile folder, update", true, AppData() + L"YAVO", false, 0},
+        {"obsolete plug-in folder, update", true, dest_ + L"Plugins\\yavo_scrobbler", false, 0},
+        {"backup folder, update", true, dest_ + L"!Backup", false, 1603},
+        {"folder of recorded files, uninstallation", true, dest_ + L"Plugins", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clean();
+        DeleteFolderTree(victim);
+        const std::vector<std::wstring> theirs = {victim + L"important.doc", victim + L"Nested\\deep.txt",
+                                                  victim + L"yavo_flac.dll"};
+        for (const std::wstring& file : theirs) WriteAll(file, "theirs");
+        for (int day = 1; day <= 4; ++day)
+            WriteAll(victim + L"z Before install 5.00 [2020.01.0" + std::to_wstring(day) + L" 10-00-00].zip", "theirs");
+        if (c.installed) Install();
+        DeleteFolderTree(c.link + L"\\");
+        const testing_support::TFolderLink link(c.link, kwz::ExcludeTrailingBackslash(victim));
+        ASSERT_TRUE(link.Made());
+
+        const Outcome run = c.uninstall ? Outcome{testing_support::RunAnsweringBoxes(
+                                              dest_ + L"Uninstall.exe", L"/AUTO /SILENT",
+                                              [](const testing_support::MessageBoxInfo&) { return IDOK; }, nullptr)}
+                                        : RunSetup(Args());
+        EXPECT_EQ(run.exitCode, c.exitCode) << e2e::BoxTexts(run);
+        EXPECT_EQ(Names(victim).size(), 7u);  // three entries and four archives
+        for (const std::wstring& file : theirs) EXPECT_EQ(ReadAll(file), "theirs") << kwz::WideToUtf8(file);
+        if (c.exitCode != 0) EXPECT_TRUE(Exists(L"YAVO.exe"));
+        if (c.uninstall || c.exitCode != 0) continue;
+        for (const std::wstring& archive : Archives())
+            for (const auto& entry : testing_support::ZipEntries(ReadAll(dest_ + L"!Backup\\" + archive)))
+                for (const char* name : {"important.doc", "deep.txt", "z Before"})
+                    EXPECT_EQ(entry.name.find(name), std::string::npos) << entry.name;
+    }
+    DeleteFolderTree(victim);
 }
 
 // A file that another program holds without sharing its deletion is deleted
