@@ -429,6 +429,7 @@ TEST_F(EntryLogTest, OnlyTheProcessThatDoesTheWorkWritesTheLog) {
 // leaves that run's log as it is, also when it fails before it would take
 // the lock.
 TEST_F(EntryLogTest, ARunRefusedByTheRunLockLeavesTheLogAlone) {
+    RunSetup(L"/?", env_);  // lets go of the lock an earlier run of this process took
     const auto held = kwz::TNamedMutex::TryCreate(RunLockName(L"YAVO Entry Test"));
     ASSERT_TRUE(held);
     const std::string first = "the first run's log\r\n";
@@ -467,8 +468,13 @@ TEST_F(EntryLogTest, ALogThatCannotBeCreatedStopsTheRun) {
     EXPECT_EQ(LastError().rfind("The command line holds text that belongs to no switch: \"logs.txt\"", 0), 0u);
     EXPECT_EQ(testing_support::Names(folder_.Path()), std::vector<std::wstring>{});
     EXPECT_EQ(rec_.elevations + packagesOpened, 0);
-    RunSetup(L"Files\\YAVO\\Uninstall.exe /AUTO /LOG=u.log", env_);
-    EXPECT_EQ(testing_support::Names(folder_.Path()), std::vector<std::wstring>{L"u.log"});
+    // Its own path's tail passes: the run goes on in the elevated process,
+    // which is handed the log (this one writes none).
+    EXPECT_EQ(RunSetup(L"Files\\YAVO\\Uninstall.exe /AUTO /LOG=u.log", env_), 0);
+    ASSERT_EQ(rec_.relaunchArgs.size(), 1u);
+    EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchArgs[0]),
+              "/LOG=\"" + kwz::WideToUtf8(folder_.Path()) + "u.log\" Files\\YAVO\\Uninstall.exe /AUTO /LOG=u.log");
+    EXPECT_EQ(testing_support::Names(folder_.Path()), std::vector<std::wstring>{});
 }
 
 struct CopyDataReceiver {

@@ -192,9 +192,9 @@ TEST_F(RunLogTest, StartRefusesTheInstallationsOwnFiles) {
 
 // Links: a folder on the log's way that is a link is refused (Wine shows the
 // host's folder links as such); a file link is refused where the system
-// reports it, as Windows does. Wine makes no file link through the system
-// and shows the host's file links as plain files, so that row runs on
-// Windows only.
+// reports it, as Windows does. Wine shows the host's file links as plain
+// files, and what its own CreateSymbolicLinkW makes vanishes as a name once
+// made, so the file-link row runs on Windows only.
 TEST_F(RunLogTest, RefusesLinksOnTheWay) {
     const std::wstring target = folder_.File(L"target\\victim.txt", "someone else's file");
     std::vector<std::wstring> cases;
@@ -202,7 +202,8 @@ TEST_F(RunLogTest, RefusesLinksOnTheWay) {
     ASSERT_TRUE(folderLink.Made());
     cases.push_back(folder_.Path() + L"linked\\victim.txt");
     const std::wstring fileLink = folder_.Path() + L"file-link.log";
-    if (CreateSymbolicLinkW(fileLink.c_str(), target.c_str(), 0) &&
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (!wine && CreateSymbolicLinkW(fileLink.c_str(), target.c_str(), 0) &&
         (GetFileAttributesW(fileLink.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT))
         cases.push_back(fileLink);
     for (const std::wstring& path : cases) {

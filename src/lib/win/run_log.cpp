@@ -100,10 +100,15 @@ std::wstring LinkedFolder(const std::wstring& full) {
 // What can be told of the name without writing to it.
 void CheckName(const std::wstring& path, const std::wstring& full) {
     if (path.empty()) Refuse(path, L"No file was named.");
-    if (StartsText(L"\\\\.\\", full) || StartsText(L"\\\\?\\", full) || !FindDevicePart(full).empty())
+    if (StartsText(L"\\\\.\\", full) || !FindDevicePart(full).empty())
         Refuse(path, L"The name is that of a device.");
     const std::wstring link = LinkedFolder(full);
     if (!link.empty()) Refuse(path, L"The folder \"" + link + L"\" is a link.");
+    // A link is refused by its name too: not every system reports it on the
+    // handle of what it leads to.
+    const DWORD attributes = GetFileAttributesW(full.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        Refuse(path, L"The name does not lead to a plain file.");
     const TKernelHandle existing = OpenForIdentity(full);
     if (existing) {
         BY_HANDLE_FILE_INFORMATION info{};
