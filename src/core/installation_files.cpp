@@ -37,7 +37,7 @@ std::vector<std::wstring> RecordedInstallationFiles() {
     try {
         if (installer.Mode() == TInstallerMode::Uninstall)
             return Records(*installer.Resources().GetFile(L"Uninstall.ini"), dest);
-        const TSetupPackageReader package(dest + L"Uninstall.dat");
+        const TSetupPackageReader package(dest + L"Uninstall.dat", SetupPackageSeed(), kDataPackageMaxPayload);
         std::unique_ptr<kwz::TMemoryStream> text;
         if (package.Extract(L"Uninstall.ini", text)) return Records(*text, dest);
     } catch (const kwz::Exception&) {
