@@ -144,10 +144,11 @@ void RefuseStrayTextBesides(const std::wstring& args, const std::wstring& ownPat
 
 // Names the log that LOG asks for, before anything else happens: a run whose
 // log cannot be written does not start. Its lines are kept in memory until
-// the process that does the work holds the run lock and starts the file; a
-// process that only relaunches (the elevated one, the uninstaller's copy)
-// writes nothing to it and hands the full path on, as the other process's
-// current folder is another.
+// the process that does the work holds the run lock and starts the file. A
+// first process that only relaunches (unelevated, or the uninstaller in the
+// installation folder) writes nothing to it and hands the full path on to
+// the elevated process or the uninstaller's copy, whose current folder is
+// another.
 void StartLog(const std::wstring& args, const TEntryEnvironment& env) {
     std::wstring path;
     if (!kwz::GetSwitchValue(args, L"LOG", path)) return;
