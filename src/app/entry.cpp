@@ -6,6 +6,7 @@
 
 #include "core/elevation.h"
 #include "core/file_deletion.h"
+#include "core/installation_files.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/spawn_service.h"
@@ -31,6 +32,7 @@ struct TProcessObjects {
     std::unique_ptr<TUninstallerHandOver> HandOver;
     std::unique_ptr<kwz::TNamedMutex> RunLock;
     std::unique_ptr<TInstaller> Installer;
+    std::wstring ProductName;  // once the packages are open
 };
 
 TProcessObjects& ProcessObjects() {
@@ -44,12 +46,42 @@ struct TRunState {
     TInstaller* Installer = nullptr;  // once created
 };
 
-// Takes the product's run lock for the rest of the process, or refuses.
-void TakeRunLock(TInstaller& installer) {
+std::wstring ExecutablePath(const TEntryEnvironment& env) {
+    return env.ExecutableFolder() + (env.ExecutableName ? env.ExecutableName() : L"");
+}
+
+// Starts the log named on the command line, once this process holds the run
+// lock: a run refused by the lock never touches the log of the run that holds
+// it. The log may not be one of the installation's own files.
+void StartLogUnderLock(const TEntryEnvironment& env) {
+    if (kwz::RunLogIsPending()) kwz::StartRunLog(InstallationOwnFiles(ExecutablePath(env)));
+}
+
+// Takes the product's run lock for the rest of the process, or refuses; then
+// starts the log.
+void TakeRunLock(TInstaller& installer, const TEntryEnvironment& env) {
     const std::wstring name = installer.ProductInfo().GetName();
     ProcessObjects().RunLock = kwz::TNamedMutex::TryCreate(RunLockName(name));
     if (!ProcessObjects().RunLock) throw EInstallerGeneralError(AlreadyRunningMessage(name));
+    StartLogUnderLock(env);
 }
+
+// Records the product's name while an installer is made.
+class TProductNameHook {
+public:
+    TProductNameHook() {
+        TInstaller::ResourcesReady = [](TInstaller& created) {
+            try {
+                ProcessObjects().ProductName = created.ProductInfo().GetName();
+            } catch (const kwz::Exception&) {
+                // No name: the construction reports its own errors.
+            }
+        };
+    }
+    ~TProductNameHook() { TInstaller::ResourcesReady = nullptr; }
+    TProductNameHook(const TProductNameHook&) = delete;
+    TProductNameHook& operator=(const TProductNameHook&) = delete;
+};
 
 // Handle of the first process's window, passed as "SKIPUAC=<decimal>".
 HWND SpawnWindowFromSwitch(const std::wstring& value) {
@@ -110,10 +142,13 @@ void RefuseStrayTextBesides(const std::wstring& args, const std::wstring& ownPat
     }
 }
 
-// Opens the log that LOG asks for, before anything else happens: a run whose
-// log cannot be written does not start. A relaunched process of the run (the
-// elevated one, the uninstaller's copy) appends to the log its first process
-// began; it is handed the full path, as its current folder is another.
+// Names the log that LOG asks for, before anything else happens: a run whose
+// log cannot be written does not start. Its lines are kept in memory until
+// the process that does the work holds the run lock and starts the file. A
+// first process that only relaunches (unelevated, or the uninstaller in the
+// installation folder) writes nothing to it and hands the full path on to
+// the elevated process or the uninstaller's copy, whose current folder is
+// another.
 void StartLog(const std::wstring& args, const TEntryEnvironment& env) {
     std::wstring path;
     if (!kwz::GetSwitchValue(args, L"LOG", path)) return;
@@ -126,15 +161,15 @@ void StartLog(const std::wstring& args, const TEntryEnvironment& env) {
         RefuseStrayText(args);
     else if (!relaunched)
         RefuseStrayTextBesides(args, env.ExecutableFolder() + (env.ExecutableName ? env.ExecutableName() : L""));
-    kwz::OpenRunLog(path, relaunched ? kwz::TRunLogStart::Append : kwz::TRunLogStart::Fresh);
-    kwz::LogLine(L"Setup started: " + env.ExecutableFolder() + (env.ExecutableName ? env.ExecutableName() : L""));
+    kwz::PrepareRunLog(path);
+    kwz::LogLine(L"Setup started: " + ExecutablePath(env));
     kwz::LogLine(L"Switches: " + args);
 }
 
 // The arguments of a relaunched process: the log's full path goes first (the
 // first occurrence of a switch wins).
 std::wstring RelaunchArgs(const std::wstring& args) {
-    if (!kwz::RunLogIsOpen()) return args;
+    if (kwz::RunLogPath().empty()) return args;
     return L"/LOG=\"" + kwz::RunLogPath() + L"\" " + args;
 }
 
@@ -143,6 +178,7 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
     ProcessObjects().Installer.reset();
     ProcessObjects().RunLock.reset();
     ProcessObjects().HandOver.reset();
+    ProcessObjects().ProductName.clear();
     TInstallerSpawnService::Finalize();
     kwz::CloseRunLog();
 
@@ -164,7 +200,12 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
     }
     if (!env.IsUserAdmin()) throw EInstallerNoAdminRightsError();
 
-    ProcessObjects().Installer = std::make_unique<TInstaller>(args);
+    {
+        // The product's name, for the run lock of a run that fails before it
+        // would take it.
+        const TProductNameHook hook;
+        ProcessObjects().Installer = std::make_unique<TInstaller>(args);
+    }
     TInstaller& installer = *ProcessObjects().Installer;
     run.Installer = &installer;
     run.Silent = installer.HasFlag(ifSilent);
@@ -190,7 +231,7 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
     // Taken only here, in the process that does the work: a first process
     // that relaunches itself (elevated, or the uninstaller from the temporary
     // folder) has returned above without it.
-    TakeRunLock(installer);
+    TakeRunLock(installer, env);
 
     // The language dialog is built in any case; an automatic run takes its
     // first choice without showing it.
@@ -216,10 +257,27 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
     return SuccessCode();
 }
 
+// A run that ends with an error before it took the run lock (a wrong
+// switch, a destination it cannot use) still leaves its log, when it can take
+// the lock now: no other run of the product is then under way. Without the
+// product's name (the packages did not open) or the lock, the log stays
+// untouched. A log refused here changes nothing of the error reported.
+void StartLogOfFailedRun(const TEntryEnvironment& env) {
+    TProcessObjects& objects = ProcessObjects();
+    if (!kwz::RunLogIsPending() || objects.ProductName.empty()) return;
+    try {
+        if (!objects.RunLock) objects.RunLock = kwz::TNamedMutex::TryCreate(RunLockName(objects.ProductName));
+        if (objects.RunLock) StartLogUnderLock(env);
+    } catch (const kwz::Exception&) {
+        kwz::CloseRunLog();
+    }
+}
+
 // An error ends the run: shown in the "Setup" box, or, in a silent run,
 // added to the error list and reported where no window is needed. The log
 // gets it once (the error list writes its lines there itself).
 int Fail(const std::wstring& text, const TEntryEnvironment& env, const TRunState& run) {
+    StartLogOfFailedRun(env);
     if (!run.Silent) {
         kwz::LogLine(L"Error: " + text);
         env.ShowError(text);

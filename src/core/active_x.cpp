@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/folder_security.h"
+#include "lib/win/reparse_points.h"
 
 namespace {
 
@@ -63,7 +66,30 @@ private:
     HMODULE module_;
 };
 
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
 }  // namespace
+
+std::function<bool(const std::wstring&)> TInstallerActiveX::WritableByUsers = kwz::IsFolderWritableByUsers;
+
+std::wstring TInstallerActiveX::LoadProblem(const std::wstring& fileName, const std::wstring& folder) {
+    const std::wstring path = kwz::ExpandFileName(fileName);
+    if (folder.empty() || path.size() <= folder.size() || !kwz::StartsText(folder, path))
+        return Quoted(path) + L" lies outside the installation folder";
+    const std::wstring link = kwz::FindReparsePointBelow(folder, path);
+    if (!link.empty()) return Quoted(link) + L" is a link";
+    // The file, then each folder above it up to the installation folder.
+    std::vector<std::wstring> levels = {path};
+    for (std::wstring level = kwz::ExtractFilePath(path); level.size() >= folder.size();
+         level = kwz::ExtractFilePath(kwz::ExcludeTrailingBackslash(level))) {
+        levels.push_back(kwz::ExcludeTrailingBackslash(level));
+        if (level.size() == folder.size()) break;
+    }
+    for (const std::wstring& level : levels)
+        if (!WritableByUsers || WritableByUsers(level))
+            return L"users without administrator rights can change " + Quoted(level);
+    return std::wstring();
+}
 
 void TInstallerActiveX::Unregister(const std::wstring& fileName) {
     const std::wstring path = kwz::ExpandFileName(fileName);

@@ -14,6 +14,8 @@
 
 TInstaller* CurrentInstaller = nullptr;
 
+std::function<void(TInstaller&)> TInstaller::ResourcesReady;
+
 std::function<std::unique_ptr<TInstallerResources>()> TInstaller::ResourcesFactory = [] {
     return TInstallerResources::FromExecutable();
 };
@@ -49,6 +51,7 @@ TInstaller::TInstaller(const std::wstring& args) {
     if (!ProductInfoClass) throw EInstallerGeneralError(L"ProductInfoClass is nil");
     productInfo_ = ProductInfoClass.Create();
     resources_ = ResourcesFactory();
+    if (ResourcesReady) ResourcesReady(*this);
     extractHelper_ = std::make_unique<TInstallerExtractHelper>();
     CreateNotifyWindow();
     ParseCommandLine(args);

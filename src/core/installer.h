@@ -31,6 +31,10 @@ public:
     // Creates the resources; tests and tools may replace it. The default opens
     // the packages of the running executable.
     static std::function<std::unique_ptr<TInstallerResources>()> ResourcesFactory;
+    // Called once the packages are open, before the command line is read
+    // (which may end the construction with an error): the entry point learns
+    // there what it needs of the product when the construction fails.
+    static std::function<void(TInstaller&)> ResourcesReady;
 
     void SetDestPath(const std::wstring& path);
     bool IsDestInProgramFiles() const;

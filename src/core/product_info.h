@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/class_ref.h"
 
@@ -33,6 +34,9 @@ public:
     virtual void Reload() = 0;
     virtual void PopulateActions(const TClassCallback<TInstallerAction>& callback) = 0;
     virtual void PopulatePages(const TClassCallback<TInstallerCustomPage>& callback) = 0;
+    // Full paths of the product's files in the installation at DestPath that
+    // its uninstaller does not record (its configuration); none by default.
+    virtual std::vector<std::wstring> GetUnrecordedFiles() { return {}; }
 
     std::wstring GetVersionNo();
     std::wstring GetInstalledVersionText();

@@ -5,8 +5,10 @@
 
 #include <memory>
 
+#include "core/installer_errors.h"
 #include "core/installer_resources.h"
 #include "core/summary_builder.h"
+#include "lib/folder_names.h"
 #include "lib/ini_file.h"
 #include "lib/streams.h"
 #include "lib/string_list.h"
@@ -43,6 +45,23 @@ std::wstring FormatOne(const std::wstring& format, const std::wstring& text) {
     return result;
 }
 
+// The installer's name from "addons.ini" becomes a file name inside the
+// private folder: a folder part, "..", a drive or stream colon or a device
+// would put the file (and what is started) elsewhere. Names that Windows
+// would shorten (trailing dots and spaces, "." and "..") are refused too.
+void CheckInstallerName(const std::wstring& name) {
+    std::wstring problem;
+    if (name.empty())
+        problem = L"it is empty";
+    else if (kwz::TrimFolderName(name) != name)
+        problem = L"it begins with a space or ends with a dot or a space";
+    else
+        problem = kwz::FolderNameProblem(name);
+    if (!problem.empty())
+        throw EInstallerInstallError(L"The add-ons installer \"" + name +
+                                     L"\" named in \"addons.ini\" is not a plain file name: " + problem + L".");
+}
+
 }  // namespace
 
 std::function<void(const std::wstring&, const std::wstring&)> TInstallerActionAddonsInstall::Launch = ShellOpen;
@@ -56,6 +75,7 @@ void TInstallerActionAddonsInstall::Execute() {
     TInstallerResources& resources = Resources();
     const std::unique_ptr<kwz::TKWZStringList> ini = resources.LoadStringList(L"addons.ini");
     const std::wstring name = ini->Values(L"P4");
+    CheckInstallerName(name);
     const std::unique_ptr<kwz::TMemoryStream> content = resources.GetFile(name);
     // A folder of its own with a name nobody can foresee: a fixed name in the
     // shared temporary folder could be prepared by another program, which

@@ -87,6 +87,11 @@ bool TProductInfoYAVO::CanUpdate() {
     return version >= kOldestUpdatable && version <= kNewestUpdatable;
 }
 
+std::vector<std::wstring> TProductInfoYAVO::GetUnrecordedFiles() {
+    const std::wstring& dest = CurrentInstaller->DestPath();
+    return {dest + L"YAVO.ini", dest + L"YAVO3.ini"};
+}
+
 bool TProductInfoYAVO::IsPortable() { return !config_.ReadBool(L"System", L"UserMode", true); }
 
 int32_t TProductInfoYAVO::GetInstalledVersion() { return config_.ReadInteger(L"System", L"Version", 0); }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TProductInfoYAVO : public TInstallerProductInfo {
 public:
@@ -17,6 +18,8 @@ public:
     void Reload() override;
     void PopulateActions(const TClassCallback<TInstallerAction>& callback) override;
     void PopulatePages(const TClassCallback<TInstallerCustomPage>& callback) override;
+    // The configuration files "YAVO.ini" and "YAVO3.ini" of older versions.
+    std::vector<std::wstring> GetUnrecordedFiles() override;
 
     // The folder of an installed copy (registered, or a running player), with
     // a trailing backslash; fromRunningPlayer tells whether only a running

@@ -3,25 +3,53 @@
 // uninstall registration.
 #include <windows.h>
 
+#include <optional>
+#include <vector>
+
 #include "core/active_x.h"
 #include "core/application_repository.h"
 #include "core/file_deletion.h"
 #include "core/installer.h"
+#include "core/installation_files.h"
 #include "core/product_info.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/run_log.h"
 #include "lib/win/shell_folders.h"
 #include "product/product_info_yavo.h"
 #include "product/shell_integration.h"
 #include "product/update_tasks.h"
 
+namespace {
+
+bool Contains(const std::vector<std::wstring>& list, const std::wstring& path) {
+    for (const std::wstring& item : list)
+        if (kwz::SameText(item, path)) return true;
+    return false;
+}
+
+}  // namespace
+
+// A library is loaded (and its code run with administrator rights) only when
+// nobody without those rights can have put it there and the installation
+// recorded it as its own; any other is only deleted.
 void TInstallerUpdateTaskRemoveShellMenu::Execute(kwz::TKWZStringList*) {
+    const std::wstring& dest = CurrentInstaller->DestPath();
+    std::optional<std::vector<std::wstring>> recorded;
     for (const wchar_t* name : {L"System\\yavo_menu32.dll", L"System\\yavo_menu64.dll"}) {
-        const std::wstring path = CurrentInstaller->DestPath() + name;
+        const std::wstring path = dest + name;
         if (!kwz::FileExists(path)) continue;
+        std::wstring problem = TInstallerActiveX::LoadProblem(path, dest);
+        if (problem.empty()) {
+            if (!recorded) recorded = RecordedInstallationFiles();
+            if (!Contains(*recorded, path)) problem = L"the installation did not record it";
+        }
         // A library built for the other processor width does not load and is
         // only deleted.
-        TInstallerActiveX::Unregister(path);
+        if (problem.empty())
+            TInstallerActiveX::Unregister(path);
+        else
+            kwz::LogLine(L"Not loaded to unregister it: " + path + L" (" + problem + L")");
         DeleteFileWithRestartFallback(path);
     }
 }

@@ -324,6 +324,30 @@ TEST_F(InstallTest, LinkedFolderInTheDestinationIsRefused) {
     EXPECT_TRUE(leaked.empty());
 }
 
+// A fresh installation into a folder someone else made, holding a
+// context-menu library the program never installed there: the library is
+// deleted, but not loaded (its code would run with the setup program's
+// rights), and the log says why. Wine shows every folder as changeable by
+// users, and the library is recorded nowhere.
+TEST_F(InstallTest, PlantedContextMenuLibraryIsNotLoaded) {
+    const std::wstring library = dest_ + L"System\\yavo_menu64.dll";
+    CreateDirectoryW(L"C:\\Apps", nullptr);
+    CreateDirectoryW(dest_.c_str(), nullptr);
+    CreateDirectoryW((dest_ + L"System").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(e2e::WinePath(YAVO_MARKING_LIBRARY).c_str(), library.c_str(), FALSE));
+    const std::wstring log = kwz::GetTempFolder() + L"yavo-planted-library.log";
+
+    Outcome run = RunSetup(Args(L"/SILENT /LOG=\"" + log + L"\""));
+    const std::string text = ReadAll(log);
+    DeleteFileW(log.c_str());
+    EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+    EXPECT_FALSE(kwz::FileExists(library + L".loaded"));
+    EXPECT_FALSE(kwz::FileExists(library + L".unregistered"));
+    EXPECT_FALSE(kwz::FileExists(library));
+    EXPECT_NE(text.find("Not loaded to unregister it: " + kwz::WideToUtf8(library) + " ("), std::string::npos)
+        << text;
+}
+
 // A copy of the setup program whose installation script has one more
 // product file, with the given target, after all the others: the script goes
 // into the product package, which is read before the setup package.

@@ -13,6 +13,7 @@
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/registry.h"
+#include "lib/win/shell_folders.h"
 #include "test_files.h"
 
 namespace {
@@ -153,21 +154,38 @@ TEST_F(LogTest, InstallUpdateAndUninstallLogTheirCourse) {
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().text, "Exit code: 0");
 
-    // The uninstaller: its first process and the copy write to one file.
+    // The installation's own files are never the log: the run ends before it
+    // starts, with the log's refusal, and the file stays as it was.
+    for (const wchar_t* own : {L"Uninstall.dat", L"Uninstall.exe", L"YAVO.ini", L"YAVO.exe", L"Plugins\\yavo_flac.dll"}) {
+        const std::wstring file = dest_ + own;
+        const std::string before = ReadAll(file);
+        Outcome refused = RunUninstaller(L"/AUTO /SILENT /LOG=\"" + file + L"\"");
+        EXPECT_EQ(refused.exitCode, 1603) << kwz::WideToUtf8(own);
+        EXPECT_TRUE(ReadAll(file) == before) << kwz::WideToUtf8(own);
+        Outcome update = RunSetup(Args(L"/UPDATE /LOG=\"" + file + L"\""));
+        EXPECT_EQ(update.exitCode, 1603) << kwz::WideToUtf8(own);
+        ASSERT_EQ(update.boxes.size(), 1u) << kwz::WideToUtf8(own);
+        EXPECT_EQ(kwz::WideToUtf8(update.boxes[0].Text).rfind("Cannot create the log file \"" + kwz::WideToUtf8(file), 0), 0u)
+            << e2e::BoxTexts(update);
+        EXPECT_TRUE(ReadAll(file) == before) << kwz::WideToUtf8(own);
+    }
+
+    // The uninstaller: its first process only hands the log on; the copy in
+    // the temporary folder, which does the work, writes it.
     Outcome uninstall = RunUninstaller(L"/AUTO /SILENT /LOG=uninstall.log");
     ASSERT_EQ(uninstall.exitCode, 0) << e2e::BoxTexts(uninstall);
     log = ReadLog(work_ + L"uninstall.log");
     ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(log[1].text, "Switches: /AUTO /SILENT /LOG=uninstall.log");
-    EXPECT_TRUE(Has(log, "The uninstaller continues in a copy in the temporary folder.")) << Dump(log);
+    EXPECT_EQ(log[0].text.rfind("Setup started: " + kwz::WideToUtf8(kwz::GetTempFolder()), 0), 0u) << Dump(log);
+    EXPECT_EQ(log[1].text.rfind("Switches: /PATH=\"" + dest + "\" /HANDOVER=", 0), 0u) << Dump(log);
+    EXPECT_TRUE(log[1].text.ends_with(" /AUTO /SILENT /LOG=uninstall.log")) << Dump(log);
     // UPDATE: the folder holds an installation of the product.
     EXPECT_TRUE(Has(log, "Mode: uninstall; flags: AUTO UPDATE SILENT")) << Dump(log);
     for (const char* file : {"YAVO.exe", "Plugins\\yavo_flac.dll", "Uninstall.exe", "Uninstall.dat"})
         EXPECT_TRUE(Has(log, "Deleted: " + dest + file)) << file << "\n" << Dump(log);
     std::set<std::string> processes;
     for (const LogLine& l : log) processes.insert(l.pid);
-    EXPECT_EQ(processes.size(), 2u) << Dump(log);
-    EXPECT_NE(log.front().pid, log.back().pid);
+    EXPECT_EQ(processes.size(), 1u) << Dump(log);
     EXPECT_EQ(log.back().text, "Exit code: 0") << Dump(log);
     // The registration went with the rest.
     EXPECT_FALSE(kwz::TRegistryKey::Open(HKEY_LOCAL_MACHINE, TInstallerApplicationRepository::KeyPath(L"YAVO"),

@@ -112,6 +112,38 @@ TEST_F(AddonsTest, InstallerGoesIntoANewPrivateFolder) {
     EXPECT_NE(folders[0], folders[1]);
 }
 
+// The installer's name in "addons.ini" becomes a file name in the private
+// folder: anything but a plain file name is refused before a folder is made
+// or anything is started, also when the package holds an entry of that name.
+TEST_F(AddonsTest, InstallerNameMustBeAPlainFileName) {
+    const char* names[] = {"..\\..\\h2evil.exe", "sub\\YAVOAddons.exe", "sub/YAVOAddons.exe", "..",
+                           "C:YAVOAddons.exe", "C:\\YAVOAddons.exe", "YAVOAddons.exe:stream", "NUL", "aux.exe",
+                           "YAVOAddons.exe.", "YAVOAddons.exe ", "", "\\\\host\\share\\x.exe"};
+    const std::wstring temp = kwz::GetTempFolder();
+    const auto privateFolders = [&temp] {
+        int count = 0;
+        WIN32_FIND_DATAW found{};
+        HANDLE find = FindFirstFileW((temp + TInstallerActionAddonsInstall::kFolderPrefix + L"*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) return count;
+        do ++count; while (FindNextFileW(find, &found));
+        FindClose(find);
+        return count;
+    };
+    const int before = privateFolders();
+    for (const char* name : names) {
+        settings_.SetupFiles = {{L"addons.ini", std::string("P4=") + name + "\r\nCL=%s\r\n"},
+                                {kwz::Utf8ToWide(name), "hostile"}};
+        const std::string error = kwz::WideToUtf8(Run("AddonsViewer=1\r\n"));
+        EXPECT_EQ(error.rfind(std::string("The add-ons installer \"") + name +
+                                  "\" named in \"addons.ini\" is not a plain file name: ", 0),
+                  0u)
+            << name << ": " << error;
+    }
+    EXPECT_TRUE(launched_.empty());
+    EXPECT_EQ(privateFolders(), before);
+    EXPECT_FALSE(kwz::FileExists(temp + L"..\\h2evil.exe"));
+}
+
 // The sample's setup package carries the add-ons installer stand-in, which
 // the action really starts.
 TEST(AddonsSample, StartsTheInstallerOfTheSetupPackage) {

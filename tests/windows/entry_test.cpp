@@ -395,10 +395,12 @@ TEST_F(EntryLogTest, ARunWritesItsCourseAndExitCode) {
     EXPECT_EQ(std::count(failed.begin(), failed.end(), "Error: Cannot install update on v0.00"), 1);
 }
 
-// A relaunched process appends to the log the first one began, at its full
-// path: its current folder is another.
-TEST_F(EntryLogTest, RelaunchedProcessesAppendToTheSameFile) {
+// A process that only relaunches writes nothing to the log: it hands the full
+// path on (the other process's current folder is another). The process that
+// does the work starts the file afresh once it holds the run lock.
+TEST_F(EntryLogTest, OnlyTheProcessThatDoesTheWorkWritesTheLog) {
     const std::string full = kwz::WideToUtf8(folder_.Path()) + "run.log";
+    folder_.File(L"run.log", "an earlier run's log\r\n");
     admin_ = false;
     EXPECT_EQ(RunSetup(L"/AUTO /SILENT /LOG=run.log", env_), 0);
     uninstallData = true;
@@ -408,10 +410,35 @@ TEST_F(EntryLogTest, RelaunchedProcessesAppendToTheSameFile) {
     EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchArgs[0]), "/LOG=\"" + full + "\" /AUTO /SILENT /LOG=run.log");
     EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchArgs[1]),
               "/LOG=\"" + full + "\" /AUTO /SILENT /LOG=sub\\..\\run.log /SKIPUAC=0");
+    EXPECT_EQ(testing_support::ReadAll(folder_.Path() + L"run.log"), "an earlier run's log\r\n");
+
+    // The uninstaller's copy in the temporary folder does the work.
+    exeFolder_ = kwz::GetTempFolder() + L"YAVO-copy\\";
+    exeName_ = L"Uninstall.exe";
+    const std::wstring copyArgs = L"/PATH=\"" + folder_.Path() + L"\" " + rec_.relaunchArgs[1];
+    EXPECT_EQ(RunSetup(copyArgs, env_), 0);
     const std::vector<std::string> lines = LogLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Setup continues in a process with administrator rights."), 1);
-    EXPECT_TRUE(Has(lines, "The uninstaller continues in a copy in the temporary folder."));
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Exit code: 0"), 2);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Setup started: " + kwz::WideToUtf8(exeFolder_) + "Uninstall.exe");
+    EXPECT_EQ(lines[1], "Switches: " + kwz::WideToUtf8(copyArgs));
+    EXPECT_FALSE(Has(lines, "an earlier run's log"));
+    EXPECT_EQ(lines.back(), "Exit code: 0");
+}
+
+// A run refused because another run of the product holds the run lock
+// leaves that run's log as it is, also when it fails before it would take
+// the lock.
+TEST_F(EntryLogTest, ARunRefusedByTheRunLockLeavesTheLogAlone) {
+    RunSetup(L"/?", env_);  // lets go of the lock an earlier run of this process took
+    const auto held = kwz::TNamedMutex::TryCreate(RunLockName(L"YAVO Entry Test"));
+    ASSERT_TRUE(held);
+    const std::string first = "the first run's log\r\n";
+    folder_.File(L"run.log", first);
+    for (const wchar_t* args : {L"/AUTO=C:\\Apps\\X /SILENT /LOG=run.log", L"/AUTO /UPDATE /SILENT /LOG=run.log"}) {
+        EXPECT_EQ(RunSetup(args, env_), 1603) << kwz::WideToUtf8(args);
+        EXPECT_EQ(testing_support::ReadAll(folder_.Path() + L"run.log"), first) << kwz::WideToUtf8(args);
+    }
+    EXPECT_EQ(kwz::WideToUtf8(rec_.silentErrors.at(0)), kwz::WideToUtf8(AlreadyRunningMessage(L"YAVO Entry Test")));
 }
 
 // A log that cannot be written stops the run before anything happens: no
@@ -441,8 +468,13 @@ TEST_F(EntryLogTest, ALogThatCannotBeCreatedStopsTheRun) {
     EXPECT_EQ(LastError().rfind("The command line holds text that belongs to no switch: \"logs.txt\"", 0), 0u);
     EXPECT_EQ(testing_support::Names(folder_.Path()), std::vector<std::wstring>{});
     EXPECT_EQ(rec_.elevations + packagesOpened, 0);
-    RunSetup(L"Files\\YAVO\\Uninstall.exe /AUTO /LOG=u.log", env_);
-    EXPECT_EQ(testing_support::Names(folder_.Path()), std::vector<std::wstring>{L"u.log"});
+    // Its own path's tail passes: the run goes on in the elevated process,
+    // which is handed the log (this one writes none).
+    EXPECT_EQ(RunSetup(L"Files\\YAVO\\Uninstall.exe /AUTO /LOG=u.log", env_), 0);
+    ASSERT_EQ(rec_.relaunchArgs.size(), 1u);
+    EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchArgs[0]),
+              "/LOG=\"" + kwz::WideToUtf8(folder_.Path()) + "u.log\" Files\\YAVO\\Uninstall.exe /AUTO /LOG=u.log");
+    EXPECT_EQ(testing_support::Names(folder_.Path()), std::vector<std::wstring>{});
 }
 
 struct CopyDataReceiver {

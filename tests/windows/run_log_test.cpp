@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "folder_link.h"
 #include "lib/strings.h"
 #include "scratch_folder.h"
 #include "test_files.h"
@@ -130,6 +131,95 @@ TEST_F(RunLogTest, RefusesWhatIsNoPlainFileAndLeavesItAsItWas) {
         }
     }
     EXPECT_EQ(ReadAll(other), "someone else's file");
+}
+
+// A named log is not touched until it is started: its lines wait in memory
+// and go first into the emptied file.
+TEST_F(RunLogTest, ANamedLogIsWrittenOnlyOnceStarted) {
+    const std::wstring path = folder_.File(L"run.log", "another run's log\r\n");
+    kwz::PrepareRunLog(path);
+    EXPECT_TRUE(kwz::RunLogIsPending());
+    EXPECT_EQ(kwz::WideToUtf8(kwz::RunLogPath()), kwz::WideToUtf8(path));
+    kwz::LogLine(L"kept");
+    EXPECT_EQ(ReadAll(path), "another run's log\r\n");
+    kwz::StartRunLog({});
+    kwz::LogLine(L"written");
+    const std::vector<std::string> lines = Lines(ReadAll(path));
+    ASSERT_EQ(lines.size(), 2u) << ReadAll(path);
+    EXPECT_EQ(Body(lines[0]), "kept");
+    EXPECT_EQ(Body(lines[1]), "written");
+
+    // Forgotten unstarted: nothing is written, nor is a file made.
+    const std::wstring unstarted = folder_.Path() + L"unstarted.log";
+    kwz::PrepareRunLog(unstarted);
+    kwz::LogLine(L"kept");
+    kwz::CloseRunLog();
+    EXPECT_EQ(GetFileAttributesW(unstarted.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The log is never one of the installation's own files, however it is
+// spelled; the file stays as it was.
+TEST_F(RunLogTest, StartRefusesTheInstallationsOwnFiles) {
+    const std::wstring own = folder_.File(L"Install Folder\\Uninstall.dat", "data package");
+    const std::wstring notYetWritten = folder_.Path() + L"Install Folder\\YAVO.ini";
+    wchar_t shortName[MAX_PATH] = {};
+    const bool hasShortName = GetShortPathNameW(own.c_str(), shortName, MAX_PATH) > 0 && own != shortName;
+    struct Case {
+        std::wstring log;
+        const char* what;
+    };
+    std::vector<Case> cases = {
+        {own, "the same name"},
+        {folder_.Path() + L"INSTALL FOLDER\\uninstall.DAT", "another case"},
+        {folder_.Path() + L"Install Folder\\Sub\\..\\Uninstall.dat", "a step back"},
+        {notYetWritten, "a file the installation writes later"},
+    };
+    if (hasShortName) cases.push_back({shortName, "the short name"});
+    for (const Case& c : cases) {
+        kwz::PrepareRunLog(c.log);
+        try {
+            kwz::StartRunLog({L"C:\\elsewhere\\x.exe", own, notYetWritten});
+            ADD_FAILURE() << "started a log at " << c.what;
+        } catch (const kwz::ELogFileError& e) {
+            EXPECT_EQ(kwz::WideToUtf8(e.Message()).rfind("Cannot create the log file \"", 0), 0u) << c.what;
+        }
+        EXPECT_FALSE(kwz::RunLogIsOpen()) << c.what;
+        EXPECT_FALSE(kwz::RunLogIsPending()) << c.what;
+    }
+    EXPECT_EQ(ReadAll(own), "data package");
+    EXPECT_EQ(GetFileAttributesW(notYetWritten.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Links: a folder on the log's way that is a link is refused (Wine shows the
+// host's folder links as such); a file link is refused where the system
+// reports it, as Windows does. Wine shows the host's file links as plain
+// files, and what its own CreateSymbolicLinkW makes vanishes as a name once
+// made, so the file-link row runs on Windows only.
+TEST_F(RunLogTest, RefusesLinksOnTheWay) {
+    const std::wstring target = folder_.File(L"target\\victim.txt", "someone else's file");
+    std::vector<std::wstring> cases;
+    testing_support::TFolderLink folderLink(folder_.Path() + L"linked", folder_.Path() + L"target");
+    ASSERT_TRUE(folderLink.Made());
+    cases.push_back(folder_.Path() + L"linked\\victim.txt");
+    const std::wstring fileLink = folder_.Path() + L"file-link.log";
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (!wine && CreateSymbolicLinkW(fileLink.c_str(), target.c_str(), 0) &&
+        (GetFileAttributesW(fileLink.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT))
+        cases.push_back(fileLink);
+    for (const std::wstring& path : cases) {
+        for (bool named : {true, false}) {
+            try {
+                if (named)
+                    kwz::PrepareRunLog(path);
+                else
+                    kwz::OpenRunLog(path, kwz::TRunLogStart::Fresh);
+                ADD_FAILURE() << "took " << kwz::WideToUtf8(path);
+            } catch (const kwz::ELogFileError& e) {
+                EXPECT_EQ(kwz::WideToUtf8(e.Message()).rfind("Cannot create the log file \"", 0), 0u);
+            }
+        }
+    }
+    EXPECT_EQ(ReadAll(target), "someone else's file");
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // and Windows version; starting the real stand-in (quoted path, what it
 // registers); and the uninstall steps with their progress.
 #include "product/shell_integration.h"
+#include "product/update_tasks.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include "core/active_x.h"
 #include "core/application_repository.h"
+#include "core/package/package_builder.h"
+#include "folder_link.h"
 #include "lib/win/shell_folders.h"
 #include "product_run.h"
 #include "scratch_folder.h"
@@ -137,4 +141,83 @@ TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
         EXPECT_EQ(TInstallerApplicationRepository::GetInstallPath(L"YAVO", path), !c.registrationGoes);
     }
     TInstallerApplicationRepository::Unregister(L"YAVO");
+}
+
+namespace {
+
+// Writes dest's data package with an "Uninstall.ini" that records the files
+// given (relative to dest), as an installation leaves it.
+void WriteDataPackage(const std::wstring& dest, const std::vector<std::wstring>& records) {
+    std::wstring text = L"[Uninstall]\r\n";
+    for (size_t i = 0; i < records.size(); ++i) text += std::to_wstring(i) + L"=" + records[i] + L"\r\n";
+    text += L"Count=" + std::to_wstring(records.size()) + L"\r\n";
+    std::vector<uint8_t> bytes = {0xFF, 0xFE};
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    kwz::TMemoryStream ini(bytes);
+    TSetupPackageBuilder builder(SetupPackageSeed());
+    builder.Add(ini, L"Uninstall.ini");
+    builder.Commit(dest + L"Uninstall.dat", 4);
+}
+
+}  // namespace
+
+// A context-menu library runs its code in the setup program (with its
+// administrator rights) only when the installation recorded it and nobody
+// without those rights can have put it there: not the library, its folder or
+// the installation folder may be changeable by users, and no link may lead
+// there. Any other is only deleted. Who can change a folder is replaced here,
+// since Wine shows every folder as changeable by everyone.
+TEST(RemoveShellMenuTask, LoadsOnlyRecordedLibrariesThatOnlyAdministratorsCanChange) {
+    struct Case {
+        const char* what;
+        bool recorded;
+        const wchar_t* changeable;  // relative to the installation folder; null for none
+        bool linkedFolder;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"recorded, only administrators can change it", true, nullptr, false, true},
+        {"planted: not recorded", false, nullptr, false, false},
+        {"the library itself changeable", true, L"System\\yavo_menu64.dll", false, false},
+        {"its folder changeable", true, L"System", false, false},
+        {"the installation folder changeable", true, L"", false, false},
+        {"its folder a link", true, nullptr, true, false},
+    };
+    struct Restore {
+        decltype(TInstallerActiveX::WritableByUsers) saved = TInstallerActiveX::WritableByUsers;
+        ~Restore() { TInstallerActiveX::WritableByUsers = saved; }
+    } restore;
+    for (const Case& c : cases) {
+        TScratchFolder scratch;
+        const std::wstring dest = scratch.Path() + L"Dest\\";
+        CreateDirectoryW(dest.c_str(), nullptr);
+        std::unique_ptr<testing_support::TFolderLink> link;
+        if (c.linkedFolder) {
+            CreateDirectoryW((scratch.Path() + L"Elsewhere").c_str(), nullptr);
+            link = std::make_unique<testing_support::TFolderLink>(dest + L"System", scratch.Path() + L"Elsewhere");
+            ASSERT_TRUE(link->Made());
+        } else {
+            CreateDirectoryW((dest + L"System").c_str(), nullptr);
+        }
+        const std::wstring library = dest + L"System\\yavo_menu64.dll";
+        ASSERT_TRUE(CopyFileW(testing_support::WinePath(YAVO_MARKING_LIBRARY).c_str(), library.c_str(), FALSE));
+        WriteDataPackage(dest, c.recorded ? std::vector<std::wstring>{L"YAVO.exe", L"System\\yavo_menu64.dll"}
+                                          : std::vector<std::wstring>{L"YAVO.exe"});
+        TInstallerActiveX::WritableByUsers = [&](const std::wstring& path) {
+            return c.changeable != nullptr && kwz::SameText(path, kwz::ExcludeTrailingBackslash(dest + c.changeable));
+        };
+        {
+            TProductRunSettings settings;
+            settings.Dest = dest;
+            settings.Flags = FlagBit(ifAuto);
+            TProductRun run(settings);
+            TInstallerUpdateTaskRemoveShellMenu().Execute(nullptr);
+        }
+        EXPECT_EQ(kwz::FileExists(library + L".loaded"), c.loads) << c.what;
+        EXPECT_EQ(kwz::FileExists(library + L".unregistered"), c.loads) << c.what;
+        if (!c.linkedFolder) EXPECT_FALSE(kwz::FileExists(library)) << c.what;
+    }
 }

@@ -176,6 +176,13 @@ int Pack(const TOptions& options, std::FILE*) {
         // The index's name is taken (no Windows file can have it).
         if (file.Name == kPackageIndexName)
             throw TToolError{"a file may not be named " + Utf8(file.Name) + ": the package index has that name"};
+        // Names are paths below the folder a package is written into: a file
+        // name of the host that holds backslashes could make one that climbs
+        // out of it or names a drive.
+        if (!SafeEntryParts(file.Name))
+            throw TToolError{"refusing file " + PathText(file.Path) + ": its entry name " + Utf8(file.Name) +
+                             " would leave the folder it is written into (\"..\" parts, absolute and drive or "
+                             "stream forms are not allowed)"};
         kwz::TFileStream stream(*FromPath(file.Path), kwz::FileMode::OpenRead);
         builder.Add(stream, file.Name);
     }

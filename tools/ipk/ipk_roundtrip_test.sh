@@ -1,17 +1,20 @@
 #!/bin/bash
 # Round trip through ipk: a tree with nested folders, an empty file and a
 # non-ASCII name is packed, listed, verified and extracted again; damaged
-# packages, names leaving the output folder and usage errors are refused.
-# Usage: ipk_roundtrip_test.sh IPK HOST_IPK WORKDIR [RUNNER...]
-# RUNNER (e.g. the Wine runner and its arguments) runs IPK; HOST_IPK runs
-# here and makes the package with the unsafe names.
+# packages, names leaving the output folder (packed or extracted) and usage
+# errors are refused.
+# Usage: ipk_roundtrip_test.sh IPK HOST_IPK RAW_PACK WORKDIR [RUNNER...]
+# RUNNER (e.g. the Wine runner and its arguments) runs IPK and RAW_PACK;
+# HOST_IPK runs here and packs files whose names only a Linux file system
+# holds.
 set -euo pipefail
-ipk=$1; host_ipk=$2; work=$3; shift 3
+ipk=$1; host_ipk=$2; raw_pack=$3; work=$4; shift 4
 run=("$@")
 export LC_ALL=C.UTF-8
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 ipk() { "${run[@]}" "$ipk" "$@"; }
+raw_pack() { "${run[@]}" "$raw_pack" "$@"; }
 
 rm -rf "$work"
 mkdir -p "$work/tree/sub/deeper"
@@ -71,14 +74,24 @@ for args in "" "frobnicate" "list" "pack --level 10 x.ipk tree" "verify --seed 0
   [ $status -eq 2 ] || fail "usage error '$args': exit $status"
 done
 
-# Names that would leave the output folder are refused before anything is
-# written.
-mkdir -p evil
-printf 'x' > evil/'..\escaped.txt'
-printf 'x' > evil/'a\..\..\up.txt'
-printf 'x' > evil/'C:x.txt'
-printf 'x' > evil/fine.txt
-"$host_ipk" pack evil.ipk evil
+# Pack refuses files whose names would make entries that leave the folder
+# they are written into, and writes no package.
+for name in '..\escaped.txt' 'a\..\..\up.txt' '.. \x.txt' 'C:x.txt' 'x.txt:stream' '\abs.txt'; do
+  rm -rf unsafe && mkdir unsafe
+  printf 'x' > unsafe/fine.txt
+  printf 'x' > "unsafe/$name"
+  set +e
+  "$host_ipk" pack unsafe.ipk unsafe 2>err.txt; status=$?
+  set -e
+  [ $status -eq 1 ] && grep -qF "would leave the folder it is written into" err.txt ||
+    fail "pack of unsafe name $name: $status $(cat err.txt)"
+  test ! -e unsafe.ipk || fail "pack wrote a package with $name"
+done
+
+# Names that would leave the output folder are refused by extract before
+# anything is written.
+printf 'x' > fine.txt
+raw_pack evil.ipk '..\escaped.txt' fine.txt 'a\..\..\up.txt' fine.txt 'C:x.txt' fine.txt fine.txt fine.txt
 for name in '..\escaped.txt' 'a\..\..\up.txt' 'C:x.txt'; do
   set +e
   ipk extract evil.ipk evilout "$name" 2>err.txt; status=$?

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "lib/device_names.h"
+#include "lib/path_parts.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/kernel_handle.h"
@@ -19,6 +20,8 @@ struct TRunLogState {
     std::mutex Lock;
     TKernelHandle File;
     std::wstring Path;
+    bool Pending = false;  // named, not started: lines go to Kept
+    std::string Kept;
 };
 
 TRunLogState& State() {
@@ -50,6 +53,76 @@ TKernelHandle OpenPlainFile(const std::wstring& path, DWORD access) {
     return file;
 }
 
+// The file or folder itself (a link is not followed), for its identity; none
+// when it does not exist.
+TKernelHandle OpenForIdentity(const std::wstring& path) {
+    HANDLE raw = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return TKernelHandle(raw == INVALID_HANDLE_VALUE ? nullptr : raw);
+}
+
+// The full name with the folders in their long form (a short name like
+// "UNINST~1.DAT" would hide a match).
+std::wstring LongFullName(const std::wstring& path) {
+    const std::wstring full = ExpandFileName(path);
+    const std::wstring existing = LongPathName(full);
+    if (existing != full || GetFileAttributesW(full.c_str()) != INVALID_FILE_ATTRIBUTES) return existing;
+    return IncludeTrailingBackslash(LongPathName(ExtractFilePath(full))) + ExtractFileName(full);
+}
+
+// Whether the two names lead to one file: the same file on the same volume
+// when both exist; the same long full name when neither does.
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+    const TKernelHandle fa = OpenForIdentity(a);
+    const TKernelHandle fb = OpenForIdentity(b);
+    if (fa && fb) {
+        BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+        if (!GetFileInformationByHandle(fa.Get(), &ia) || !GetFileInformationByHandle(fb.Get(), &ib))
+            return SameText(LongFullName(a), LongFullName(b));
+        return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+               ia.nFileIndexLow == ib.nFileIndexLow;
+    }
+    if (fa || fb) return false;
+    return SameText(LongFullName(a), LongFullName(b));
+}
+
+// The first folder of the path that is a link (a junction, symbolic link or
+// mount point); empty when none is.
+std::wstring LinkedFolder(const std::wstring& full) {
+    for (size_t end = full.find(L'\\', 3); end != std::wstring::npos; end = full.find(L'\\', end + 1)) {
+        const std::wstring folder = full.substr(0, end);
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return folder;
+    }
+    return std::wstring();
+}
+
+// What can be told of the name without writing to it.
+void CheckName(const std::wstring& path, const std::wstring& full) {
+    if (path.empty()) Refuse(path, L"No file was named.");
+    if (StartsText(L"\\\\.\\", full) || !FindDevicePart(full).empty())
+        Refuse(path, L"The name is that of a device.");
+    const std::wstring link = LinkedFolder(full);
+    if (!link.empty()) Refuse(path, L"The folder \"" + link + L"\" is a link.");
+    // A link is refused by its name too: not every system reports it on the
+    // handle of what it leads to.
+    const DWORD attributes = GetFileAttributesW(full.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        Refuse(path, L"The name does not lead to a plain file.");
+    const TKernelHandle existing = OpenForIdentity(full);
+    if (existing) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileType(existing.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(existing.Get(), &info) ||
+            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+            info.nNumberOfLinks > 1)
+            Refuse(path, L"The name does not lead to a plain file.");
+        return;
+    }
+    const DWORD folder = GetFileAttributesW(ExtractFilePath(full).c_str());
+    if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
+        RefuseWithSystemReason(path, ERROR_PATH_NOT_FOUND);
+}
+
 std::wstring TimeStamp() {
     SYSTEMTIME now{};
     GetLocalTime(&now);
@@ -79,8 +152,7 @@ std::wstring Entry(const std::wstring& text) {
 
 void OpenRunLog(const std::wstring& path, TRunLogStart start) {
     const std::wstring full = ExpandFileName(path);
-    if (path.empty()) Refuse(path, L"No file was named.");
-    if (StartsText(L"\\\\.\\", full) || !FindDevicePart(full).empty()) Refuse(path, L"The name is that of a device.");
+    CheckName(path, full);
 
     if (start == TRunLogStart::Fresh) {
         TKernelHandle file = OpenPlainFile(full, GENERIC_WRITE);
@@ -94,6 +166,48 @@ void OpenRunLog(const std::wstring& path, TRunLogStart start) {
     std::lock_guard<std::mutex> lock(state.Lock);
     state.File = std::move(file);
     state.Path = full;
+    state.Pending = false;
+    state.Kept.clear();
+}
+
+void PrepareRunLog(const std::wstring& path) {
+    const std::wstring full = ExpandFileName(path);
+    CheckName(path, full);
+    TRunLogState& state = State();
+    std::lock_guard<std::mutex> lock(state.Lock);
+    state.File.Reset();
+    state.Path = full;
+    state.Pending = true;
+    state.Kept.clear();
+}
+
+bool RunLogIsPending() {
+    TRunLogState& state = State();
+    std::lock_guard<std::mutex> lock(state.Lock);
+    return state.Pending;
+}
+
+void StartRunLog(const std::vector<std::wstring>& ownFiles) {
+    std::wstring path;
+    std::string kept;
+    {
+        TRunLogState& state = State();
+        std::lock_guard<std::mutex> lock(state.Lock);
+        if (!state.Pending) return;
+        path = state.Path;
+        kept = std::move(state.Kept);
+        state.Pending = false;
+        state.Path.clear();
+        state.Kept.clear();
+    }
+    for (const std::wstring& own : ownFiles)
+        if (!own.empty() && SameFile(path, own))
+            Refuse(path, L"The file \"" + own + L"\" belongs to the installation.");
+    OpenRunLog(path, TRunLogStart::Fresh);
+    TRunLogState& state = State();
+    std::lock_guard<std::mutex> lock(state.Lock);
+    DWORD written = 0;
+    if (!kept.empty()) WriteFile(state.File.Get(), kept.data(), static_cast<DWORD>(kept.size()), &written, nullptr);
 }
 
 void CloseRunLog() {
@@ -101,6 +215,8 @@ void CloseRunLog() {
     std::lock_guard<std::mutex> lock(state.Lock);
     state.File.Reset();
     state.Path.clear();
+    state.Pending = false;
+    state.Kept.clear();
 }
 
 bool RunLogIsOpen() {
@@ -118,6 +234,10 @@ std::wstring RunLogPath() {
 void LogLine(const std::wstring& text) {
     TRunLogState& state = State();
     std::lock_guard<std::mutex> lock(state.Lock);
+    if (state.Pending) {
+        state.Kept += WideToUtf8(Entry(text));
+        return;
+    }
     if (!state.File) return;
     const std::string bytes = WideToUtf8(Entry(text));
     DWORD written = 0;
