@@ -14,6 +14,7 @@
 #include "core/product_info.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/reparse_points.h"
 #include "lib/win/run_log.h"
 #include "lib/win/shell_folders.h"
 #include "product/product_info_yavo.h"
@@ -39,6 +40,11 @@ void TInstallerUpdateTaskRemoveShellMenu::Execute(kwz::TKWZStringList*) {
     for (const wchar_t* name : {L"System\\yavo_menu32.dll", L"System\\yavo_menu64.dll"}) {
         const std::wstring path = dest + name;
         if (!kwz::FileExists(path)) continue;
+        // Behind a linked folder lies someone else's file of that name.
+        if (!kwz::IsReachedWithoutLinks(dest, kwz::ExtractFilePath(path))) {
+            kwz::LogLine(L"Not deleted (behind a link): " + path);
+            continue;
+        }
         std::wstring problem = TInstallerActiveX::LoadProblem(path, dest);
         if (problem.empty()) {
             if (!recorded) recorded = RecordedInstallationFiles();

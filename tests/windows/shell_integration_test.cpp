@@ -168,8 +168,9 @@ void WriteDataPackage(const std::wstring& dest, const std::vector<std::wstring>&
 // administrator rights) only when the installation recorded it and nobody
 // without those rights can have put it there: not the library, its folder or
 // the installation folder may be changeable by users, and no link may lead
-// there. Any other is only deleted. Who can change a folder is replaced here,
-// since Wine shows every folder as changeable by everyone.
+// there. Any other is only deleted, and one behind a link not even that.
+// Who can change a folder is replaced here, since Wine shows every folder as
+// changeable by everyone.
 TEST(RemoveShellMenuTask, LoadsOnlyRecordedLibrariesThatOnlyAdministratorsCanChange) {
     struct Case {
         const char* what;
@@ -218,6 +219,8 @@ TEST(RemoveShellMenuTask, LoadsOnlyRecordedLibrariesThatOnlyAdministratorsCanCha
         }
         EXPECT_EQ(kwz::FileExists(library + L".loaded"), c.loads) << c.what;
         EXPECT_EQ(kwz::FileExists(library + L".unregistered"), c.loads) << c.what;
-        if (!c.linkedFolder) EXPECT_FALSE(kwz::FileExists(library)) << c.what;
+        // Only the installation's own copy is deleted; behind a link it is
+        // someone else's.
+        EXPECT_EQ(kwz::FileExists(library), c.linkedFolder) << c.what;
     }
 }
