@@ -24,7 +24,8 @@ public:
     // The recorded files of "Uninstall.ini" as full paths inside DestPath,
     // each once (ignoring case). A record that would lead outside the
     // installation folder (an absolute or drive-relative name, "..") is
-    // skipped.
+    // skipped. A list not in the form the installation writes raises
+    // "Package was corrupted".
     static std::unique_ptr<kwz::TKWZStringList> CreateFileList();
     // Every subfolder of DestPath, deepest first, unmarked; then, by the
     // choices, "!Backup\", the portable profile or DestPath itself and the
