@@ -12,7 +12,7 @@
 // The records of section "Uninstall", keys "0" to Count - 1 in that order.
 // The bytes must be text with a byte-order mark (the installation writes
 // UTF-16 with one) that decodes without error, and hold a section "Uninstall"
-// whose "Count" is a number from 0 to the number of its lines with every key
+// whose "Count" is a number below the number of its lines, with every key
 // below it present. Anything else raises ESetupPackageReadError ("Package was
 // corrupted"). The work is linear in the size of the text, whatever Count
 // claims.
