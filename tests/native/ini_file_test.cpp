@@ -509,8 +509,9 @@ TEST(IniFileCopy, MergeBothWays) {
 
 // A language of a quarter million keys in one section laid over an English
 // of the same size, and a section of one key repeated as often: loading and
-// merging cost time linear in the lines (quadratic work takes minutes here;
-// the suite's time-out is the bound).
+// merging cost time linear in the lines, and a lookup costs the same wherever
+// its key stands (two million reads of the last key: a walk along the lines
+// would take the better part of an hour; the suite's time-out is the bound).
 TEST(IniFileCopy, LargeSectionsLoadAndMergeInLinearTime) {
     constexpr int n = 250000;
     std::wstring english = L"[S]\n", language = L"[s]\n";
@@ -532,6 +533,9 @@ TEST(IniFileCopy, LargeSectionsLoadAndMergeInLinearTime) {
     EXPECT_EQ(ini.ReadString(L"S", L"k249999"), L"l249999");
     EXPECT_EQ(ini.Section(1).Count(), 1u);
     EXPECT_EQ(ini.ReadString(L"D", L"same"), L"0");
+    size_t found = 0;
+    for (int i = 0; i < 2000000; ++i) found += ini.ValueExists(L"S", L"K249999");
+    EXPECT_EQ(found, 2000000u);
 }
 
 // --- Readers on several threads --------------------------------------------
