@@ -85,13 +85,16 @@ void TInstaller::ParseCommandLine(const std::wstring& args) {
     if (!kwz::GetSwitchValue(args, L"AUTO", value)) {
         mode_ = TInstallerMode::Install;
         flags_ = FlagBit(ifUpdate);
-        SetDestPath(productInfo_->GetDefaultPath());
+        SetDefaultDestPath(true);
         return;
     }
 
     mode_ = TInstallerMode::Install;
     flags_ = FlagBit(ifAuto);
-    SetDestPath(value.empty() ? productInfo_->GetDefaultPath() : value);
+    if (value.empty())
+        SetDefaultDestPath(false);
+    else
+        SetDestPath(value);
 
     if (HasSwitch(args, L"NOBACKUP")) flags_ |= FlagBit(ifNoBackup);
     if (HasSwitch(args, L"RUN")) flags_ |= FlagBit(ifRun);
@@ -107,6 +110,27 @@ void TInstaller::ParseCommandLine(const std::wstring& args) {
     if (HasSwitch(args, L"SILENT")) flags_ |= FlagBit(ifSilent);
     // A portable installation never goes under a program files folder.
     ValidateFlags();
+}
+
+void TInstaller::SetDefaultDestPath(bool wizard) {
+    const std::wstring path = productInfo_->GetDefaultPath();
+    try {
+        SetDestPath(path);
+        return;
+    } catch (const EInstallerDestinationError& e) {
+        // Only the folder of an installed copy (a registration, a running
+        // player) can be unusable here; the standard folder is not.
+        const std::wstring standard = productInfo_->GetStandardPath();
+        if (kwz::SameText(path, standard)) throw;
+        if (!wizard)
+            throw EInstallerDestinationError(L"The folder where " + productInfo_->GetName() +
+                                             L" is installed cannot be used. " + e.Message() +
+                                             L" Name the destination with /AUTO=\"folder\".");
+        // The person chooses on the destination page, which starts at the
+        // standard folder.
+        kwz::LogLine(L"The installed copy's folder cannot be used: " + e.Message());
+        SetDestPath(standard);
+    }
 }
 
 void TInstaller::SetDestPath(const std::wstring& path) {

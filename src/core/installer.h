@@ -100,6 +100,11 @@ private:
     };
 
     void ParseCommandLine(const std::wstring& args);
+    // The product's default folder as destination. Where it is an installed
+    // copy's folder that cannot be used, the wizard starts at the standard
+    // folder instead (the person chooses on the destination page); without
+    // the wizard the run ends with EInstallerDestinationError.
+    void SetDefaultDestPath(bool wizard);
     void CreateNotifyWindow();
     void HandleNotification(int32_t code, intptr_t data);
     bool IsRegistered(uint64_t id) const;

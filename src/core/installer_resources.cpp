@@ -10,6 +10,7 @@
 #include "core/package/installer_paths.h"
 #include "core/package/language_list.h"
 #include "core/package/package_reader.h"
+#include "core/package/uninstall_records.h"
 #include "lib/path_parts.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
@@ -20,6 +21,7 @@ namespace {
 
 const wchar_t* const kScriptName = L"Install.xml";
 const wchar_t* const kEnglishFile = L"English.lng";
+const wchar_t* const kUninstallList = L"Uninstall.ini";
 
 std::wstring FolderOrTemp(int csidl) {
     std::wstring folder = kwz::GetSpecialFolder(csidl);
@@ -31,6 +33,21 @@ std::wstring BaseName(const std::wstring& name) {
     std::wstring base = kwz::ExtractFileName(name);
     const size_t dot = base.rfind(L'.');
     return dot == std::wstring::npos ? base : base.substr(0, dot);
+}
+
+// The longest text shown. Labels, the summary and message boxes lay a text
+// out whole; one of millions of characters from a language file would keep
+// them busy for minutes, so a longer one is shown cut, with "..." at the end.
+constexpr size_t kMaxTextLength = 8192;
+
+std::wstring CutLongText(std::wstring text) {
+    if (text.size() <= kMaxTextLength) return text;
+    size_t length = kMaxTextLength;
+    // Never half a character: a high surrogate goes with its partner.
+    if (text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+    text.resize(length);
+    text += L"...";
+    return text;
 }
 
 TInstaller& Installer() {
@@ -82,23 +99,29 @@ std::unique_ptr<TInstallerResources> TInstallerResources::FromExecutable() {
     // executable and holds one small INI file: its claimed size is bounded.
     // The product's own package is large: it decodes on a thread of its own
     // while the setup package is read and the program starts.
-    if (kwz::SameText(kwz::ExtractFileName(exe), L"Uninstall.exe"))
+    TProductPackageKind kind = TProductPackageKind::Executable;
+    if (kwz::SameText(kwz::ExtractFileName(exe), L"Uninstall.exe")) {
         product = std::make_unique<TSetupPackageReader>(kwz::ChangeFileExt(exe, L".dat"), SetupPackageSeed(),
                                                         kDataPackageMaxPayload);
-    else
+        kind = TProductPackageKind::UninstallData;
+    } else {
         product = std::make_unique<TSetupPackageReader>(module, L"PRODUCT", SetupPackageSeed(),
                                                         TPackageDecoding::InBackground);
+    }
     auto setup = std::make_unique<TSetupPackageReader>(module, L"SETUP");
-    return std::make_unique<TInstallerResources>(std::move(setup), std::move(product));
+    return std::make_unique<TInstallerResources>(std::move(setup), std::move(product), SystemFolders(), kind);
 }
 
 TInstallerResources::TInstallerResources(std::unique_ptr<TSetupPackageReader> setupPackage,
-                                         std::unique_ptr<TSetupPackageReader> productPackage, TFolders folders)
+                                         std::unique_ptr<TSetupPackageReader> productPackage, TFolders folders,
+                                         TProductPackageKind productKind)
     : texts_(std::make_unique<kwz::TKWZIniFile>()),
       productPackage_(std::move(productPackage)),
       setupPackage_(std::move(setupPackage)),
       folders_(std::move(folders)),
-      script_(std::make_unique<TInstallerScript>()) {
+      script_(std::make_unique<TInstallerScript>()),
+      productKind_(productKind) {
+    if (productKind_ == TProductPackageKind::UninstallData) CheckUninstallData();
     LoadScript();
     ListLanguages();
 }
@@ -109,6 +132,23 @@ TInstallerResources::TInstallerResources()
       script_(std::make_unique<TInstallerScript>()) {}
 
 TInstallerResources::~TInstallerResources() = default;
+
+// An uninstallation reads what to remove from the data package's list; one
+// that cannot be read would remove the registration and the uninstaller and
+// leave the product. Such a package is refused while nothing has happened.
+void TInstallerResources::CheckUninstallData() const {
+    TSetupPackageReader* data = productPackage_.get();
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (data == nullptr || !data->Locate(kUninstallList, bytes, size)) throw ESetupPackageReadError();
+    ReadUninstallRecords(bytes, size);
+}
+
+TSetupPackageReader* TInstallerResources::FirstPackageFor(const std::wstring& fileName) const {
+    if (productKind_ == TProductPackageKind::UninstallData && !kwz::SameText(fileName, kUninstallList))
+        return nullptr;
+    return productPackage_.get();
+}
 
 void TInstallerResources::LoadScript() {
     auto stream = GetFile(kScriptName);
@@ -127,14 +167,16 @@ void TInstallerResources::ListLanguages() {
 
 std::unique_ptr<kwz::TMemoryStream> TInstallerResources::GetFile(const std::wstring& fileName) {
     std::unique_ptr<kwz::TMemoryStream> stream;
-    if (productPackage_ != nullptr && productPackage_->Extract(fileName, stream)) return stream;
+    TSetupPackageReader* first = FirstPackageFor(fileName);
+    if (first != nullptr && first->Extract(fileName, stream)) return stream;
     if (setupPackage_ != nullptr && setupPackage_->Extract(fileName, stream)) return stream;
     throw EInstallerInstallError(L"Cannot locate \"" + fileName + L"\" file in setup archive");
 }
 
 TInstallerResources::TFileBytes TInstallerResources::LocateFile(const std::wstring& fileName) const {
     TFileBytes bytes;
-    if (productPackage_ != nullptr && productPackage_->Locate(fileName, bytes.Data, bytes.Size)) return bytes;
+    TSetupPackageReader* first = FirstPackageFor(fileName);
+    if (first != nullptr && first->Locate(fileName, bytes.Data, bytes.Size)) return bytes;
     if (setupPackage_ != nullptr && setupPackage_->Locate(fileName, bytes.Data, bytes.Size)) return bytes;
     throw EInstallerInstallError(L"Cannot locate \"" + fileName + L"\" file in setup archive");
 }
@@ -188,7 +230,9 @@ std::wstring TInstallerResources::ExpandCommand(const std::wstring& command) {
 }
 
 std::wstring TInstallerResources::GetText(const std::wstring& section, const std::wstring& key) {
-    return ExpandText(texts_->ReadString(section, key));
+    // Cut before the variables are replaced (each may make the text longer)
+    // and again after.
+    return CutLongText(ExpandText(CutLongText(texts_->ReadString(section, key))));
 }
 
 std::wstring TInstallerResources::LanguageFamily() const { return texts_->ReadString(L"File", L"Family", L"EN"); }

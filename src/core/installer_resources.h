@@ -49,12 +49,20 @@ public:
     // same name beside it.
     static std::unique_ptr<TInstallerResources> FromExecutable();
 
+    // What the product package is: the executable's own, or the data package
+    // beside an uninstaller, which comes from outside the executable and
+    // serves nothing but "Uninstall.ini".
+    enum class TProductPackageKind { Executable, UninstallData };
+
     // Takes both packages, parses "Install.xml" (product package first) and
     // lists the setup package's language files in natural order. Raises the
     // "Cannot locate" error when the script is missing and the reader's error
-    // when it is malformed.
+    // when it is malformed. A data package must hold "Uninstall.ini" in the
+    // form the installation writes, or it is refused as damaged
+    // (ESetupPackageReadError) before anything else happens.
     TInstallerResources(std::unique_ptr<TSetupPackageReader> setupPackage,
-                        std::unique_ptr<TSetupPackageReader> productPackage, TFolders folders = SystemFolders());
+                        std::unique_ptr<TSetupPackageReader> productPackage, TFolders folders = SystemFolders(),
+                        TProductPackageKind productKind = TProductPackageKind::Executable);
     // Resources without packages (every file lookup fails, InitializeLanguages
     // leaves the texts empty) and with an empty script; the folders are the
     // system's. A base for test doubles.
@@ -68,7 +76,9 @@ public:
     using TLanguageChooser = std::function<std::wstring(TInstallerResources&)>;
 
     // A new memory stream with the file's bytes, positioned at 0: from the
-    // product package, else from the setup package (names ignore case).
+    // product package, else from the setup package (names ignore case). A
+    // data package is asked for "Uninstall.ini" only: the script, the texts
+    // and the artwork always come from the executable.
     // Raises EInstallerInstallError "Cannot locate "<name>" file in setup
     // archive".
     std::unique_ptr<kwz::TMemoryStream> GetFile(const std::wstring& fileName);
@@ -90,7 +100,8 @@ public:
     // LanguageName.
     virtual void InitializeLanguages(const TLanguageChooser& choose = nullptr);
     // The text of the key, backslash-n and path variables expanded, read
-    // anew at every call; empty when neither language has it.
+    // anew at every call; empty when neither language has it. A text longer
+    // than 8192 characters is cut there and ends in "...".
     virtual std::wstring GetText(const std::wstring& section, const std::wstring& key);
     // "Family" of section "File" of the texts; "EN" when absent.
     std::wstring LanguageFamily() const;
@@ -136,8 +147,11 @@ public:
     TInstallerScript& Script() { return *script_; }
 
 private:
+    void CheckUninstallData() const;
     void LoadScript();
     void ListLanguages();
+    // The package a file is looked up in first; nullptr when there is none.
+    TSetupPackageReader* FirstPackageFor(const std::wstring& fileName) const;
 
     std::unique_ptr<kwz::TKWZIniFile> texts_;
     std::wstring languageName_;
@@ -146,4 +160,5 @@ private:
     std::unique_ptr<TSetupPackageReader> setupPackage_;
     TFolders folders_;
     std::unique_ptr<TInstallerScript> script_;
+    TProductPackageKind productKind_ = TProductPackageKind::Executable;
 };

@@ -20,7 +20,9 @@ std::wstring VersionIdToText(int32_t id) {
     return text + std::to_wstring(minor);
 }
 
-std::wstring TInstallerProductInfo::GetDefaultPath() {
+std::wstring TInstallerProductInfo::GetDefaultPath() { return GetStandardPath(); }
+
+std::wstring TInstallerProductInfo::GetStandardPath() {
     return kwz::IncludeTrailingBackslash(CurrentInstaller->Resources().ProgramFilesFolder() + GetName());
 }
 
@@ -34,7 +36,12 @@ std::wstring TInstallerProductInfo::GetHomePage() { return Setting(L"HomePage");
 
 std::wstring TInstallerProductInfo::GetName() {
     std::wstring name = Setting(L"ProductName");
-    if (name.empty()) throw EInstallerGeneralError(L"TInstallerProductInfo.GetName");
+    // Every folder, text and registration is made from the name: a setup
+    // program without one cannot do anything.
+    if (name.empty())
+        throw EInstallerGeneralError(
+            L"This setup program is damaged: its installation script names no product (the setting "
+            L"\"ProductName\" is empty). Obtain a complete copy of the setup program.");
     return name;
 }
 

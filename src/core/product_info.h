@@ -26,6 +26,8 @@ public:
     virtual bool CanUpdate() = 0;
     virtual bool IsPortable() = 0;
     virtual int32_t GetInstalledVersion() = 0;
+    // Setting "ProductName"; an empty one raises EInstallerGeneralError,
+    // saying that the setup program is damaged.
     virtual std::wstring GetName();
     virtual std::wstring GetPublisher();
     virtual std::wstring GetVersion();
@@ -40,6 +42,10 @@ public:
 
     std::wstring GetVersionNo();
     std::wstring GetInstalledVersionText();
+    // The program files folder followed by GetName, with trailing backslash:
+    // the base default folder, and where the wizard starts when the folder of
+    // an installed copy cannot be used.
+    std::wstring GetStandardPath();
 };
 
 // Text form of a version id: 5109 -> "5.10", 0 -> "0.00".

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "core/installer_errors.h"
 #include "lib/exceptions.h"
 #include "lib/win/os_error.h"
 #include "lib/win/system_info.h"
@@ -9,6 +10,7 @@
 
 std::function<void(const std::wstring&)> TInstallerSpawnService::LaunchOverride;
 std::function<void(const std::wstring&, const std::wstring&)> TInstallerSpawnService::ShellOpenOverride;
+unsigned TInstallerSpawnService::RequestTimeoutMs = 20000;
 
 namespace {
 
@@ -107,8 +109,17 @@ void TInstallerSpawnService::Spawn(const std::wstring& commandLine) {
     request.dwData = state.Token;
     request.cbData = static_cast<DWORD>(commandLine.size() * sizeof(wchar_t));
     request.lpData = const_cast<wchar_t*>(commandLine.data());
-    // A window whose process has ended loses the request without notice.
-    SendMessageW(state.Window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request));
+    // A window whose process has ended loses the request without notice. One
+    // whose process does not answer (hung, or never pumping its messages)
+    // would hold this process forever: the request is given up after the
+    // time-out, and the launch fails.
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(state.Window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request),
+                            SMTO_NORMAL | SMTO_ABORTIFHUNG, RequestTimeoutMs, &result) == 0 &&
+        IsWindow(state.Window))
+        throw EInstallerGeneralError(L"\"" + commandLine +
+                                     L"\" was not started: the setup process that started this one does not "
+                                     L"answer. Start the program yourself.");
 }
 
 LRESULT CALLBACK TInstallerSpawnService::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

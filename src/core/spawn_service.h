@@ -19,7 +19,9 @@ public:
     // Launches the command line in the user's context; the result is not
     // reported. A window from the command line that is no longer a spawn
     // window (its process ended, or it never was one) is passed over: the
-    // shell launches instead.
+    // shell launches instead. A spawn window that does not take the request
+    // within RequestTimeoutMs raises EInstallerGeneralError naming the
+    // command line.
     static void Spawn(const std::wstring& commandLine);
     // Destroys the service's own window (a window received from another
     // process is left alone) and forgets it; runs at process shutdown.
@@ -29,6 +31,10 @@ public:
     static bool OwnsWindow();
     // The registered message "SpawnToken": the tag of launch requests.
     static UINT Token();
+
+    // How long a launch request may wait for the spawn window's process; the
+    // process carries the launch out before it answers. Tests shorten it.
+    static unsigned RequestTimeoutMs;
 
     // Replaces Spawn; tests observe launches through it.
     static std::function<void(const std::wstring&)> LaunchOverride;

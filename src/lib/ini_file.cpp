@@ -167,21 +167,57 @@ std::wstring_view TKWZIniFileSection::Value(size_t index) const {
     return eq == std::wstring_view::npos ? text : text.substr(eq + 1);
 }
 
-ptrdiff_t TKWZIniFileSection::IndexOfKey(std::wstring_view key) const {
-    const uint32_t hash = CaseInsensitiveHash(key);
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        const TLine& line = lines_[i];
+ptrdiff_t TKWZIniFileSection::FindFirstLine(std::wstring_view key, uint32_t hash) const {
+    auto [first, end] = firstLines_.equal_range(hash);
+    for (auto it = first; it != end; ++it) {
+        const TLine& line = lines_[it->second];
         if (SameKey(std::wstring_view(line.Text).substr(0, line.KeyLength), line.KeyHash, key, hash))
-            return static_cast<ptrdiff_t>(i);
+            return static_cast<ptrdiff_t>(it->second);
     }
     return -1;
 }
 
-void TKWZIniFileSection::Add(std::wstring line) { lines_.emplace_back(std::move(line)); }
+ptrdiff_t TKWZIniFileSection::IndexOfKey(std::wstring_view key) const {
+    return FindFirstLine(key, CaseInsensitiveHash(key));
+}
 
-void TKWZIniFileSection::Put(size_t index, std::wstring line) { lines_[index] = TLine(std::move(line)); }
+void TKWZIniFileSection::IndexLine(size_t index) {
+    const TLine& line = lines_[index];
+    if (FindFirstLine(std::wstring_view(line.Text).substr(0, line.KeyLength), line.KeyHash) < 0)
+        firstLines_.emplace(line.KeyHash, index);
+}
 
-void TKWZIniFileSection::Delete(size_t index) { lines_.erase(lines_.begin() + static_cast<ptrdiff_t>(index)); }
+void TKWZIniFileSection::Reindex() {
+    firstLines_.clear();
+    for (size_t i = 0; i < lines_.size(); ++i) IndexLine(i);
+}
+
+void TKWZIniFileSection::Add(std::wstring line) {
+    lines_.emplace_back(std::move(line));
+    IndexLine(lines_.size() - 1);
+}
+
+void TKWZIniFileSection::Put(size_t index, std::wstring line) {
+    TLine replacement(std::move(line));
+    const TLine& old = lines_[index];
+    const bool sameKey = SameKey(std::wstring_view(old.Text).substr(0, old.KeyLength), old.KeyHash,
+                                 std::wstring_view(replacement.Text).substr(0, replacement.KeyLength),
+                                 replacement.KeyHash);
+    lines_[index] = std::move(replacement);
+    // A line that keeps its key keeps its place in the index; another key
+    // may change which line is the first of two keys.
+    if (!sameKey) Reindex();
+}
+
+void TKWZIniFileSection::Delete(size_t index) {
+    lines_.erase(lines_.begin() + static_cast<ptrdiff_t>(index));
+    Reindex();
+}
+
+void TKWZIniFileSection::Clear() {
+    lines_.clear();
+    firstLines_.clear();
+}
 
 // --- TKWZIniFile ---
 

@@ -21,9 +21,11 @@
 namespace kwz {
 
 // A named list of raw lines. Each line keeps the length of its key and a
-// case-insensitive hash of it, computed when the line is stored, so that a
-// lookup compares full keys only where the hashes agree. Reading never
-// changes anything: several threads may read one section at once.
+// case-insensitive hash of it, computed when the line is stored. An index by
+// that hash leads to the first line of each key, so that a lookup costs the
+// same however many lines the section holds, and loading or merging a section
+// takes time linear in its lines. Reading never changes anything: several
+// threads may read one section at once.
 class TKWZIniFileSection {
 public:
     explicit TKWZIniFileSection(std::wstring name);
@@ -44,7 +46,7 @@ public:
     void Add(std::wstring line);
     void Put(size_t index, std::wstring line);
     void Delete(size_t index);
-    void Clear() { lines_.clear(); }
+    void Clear();
 
 private:
     struct TLine {
@@ -54,9 +56,17 @@ private:
         uint32_t KeyHash;
     };
 
+    // The line that holds the key, among the indexed first lines; -1 when none.
+    ptrdiff_t FindFirstLine(std::wstring_view key, uint32_t hash) const;
+    // Indexes line index when it is the first of its key.
+    void IndexLine(size_t index);
+    void Reindex();
+
     std::wstring name_;
     uint32_t nameHash_;
     std::vector<TLine> lines_;
+    // The first line of each key (ignoring case), by the key's hash.
+    std::unordered_multimap<uint32_t, size_t> firstLines_;
 };
 
 class TKWZIniFile {

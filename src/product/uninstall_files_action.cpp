@@ -6,6 +6,7 @@
 #include "core/file_deletion.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
+#include "core/package/uninstall_records.h"
 #include "core/uninstaller_relaunch.h"
 #include "lib/ini_file.h"
 #include "lib/strings.h"
@@ -101,13 +102,10 @@ void DeleteInstallationFolder(const std::wstring& dest, bool keepUninstaller) {
 
 std::unique_ptr<kwz::TKWZStringList> TInstallerActionUninstallFiles::CreateFileList() {
     TInstaller& installer = *CurrentInstaller;
-    kwz::TKWZIniFile ini;
-    ini.LoadFromStream(*installer.Resources().GetFile(L"Uninstall.ini"));
+    const TInstallerResources::TFileBytes ini = installer.Resources().LocateFile(L"Uninstall.ini");
     const std::wstring& dest = installer.DestPath();
     auto list = std::make_unique<kwz::TKWZStringList>();
-    const int count = ini.ReadInteger(L"Uninstall", L"Count", 0);
-    for (int i = 0; i < count; ++i) {
-        const std::wstring record = ini.ReadString(L"Uninstall", std::to_wstring(i));
+    for (const std::wstring& record : ReadUninstallRecords(ini.Data, ini.Size)) {
         if (!IsInsideInstallation(dest, record)) continue;
         // A recorded name whose folder is now a link leads to someone else's
         // file of that name.

@@ -25,7 +25,8 @@ public:
     // each once (ignoring case). A record that would lead outside the
     // installation folder (an absolute or drive-relative name, "..") is
     // skipped, and so is one reached through a link (the installation
-    // folder or a folder on the way is a junction or symbolic link).
+    // folder or a folder on the way is a junction or symbolic link). A list
+    // not in the form the installation writes raises "Package was corrupted".
     static std::unique_ptr<kwz::TKWZStringList> CreateFileList();
     // Every subfolder of DestPath, deepest first, unmarked; then, by the
     // choices, "!Backup\", the portable profile or DestPath itself and the

@@ -5,6 +5,7 @@
 #include "lib/ui/gdi.h"
 #include "lib/ui/message_dialog.h"
 #include "lib/ui/style_manager.h"
+#include "lib/win/message_box.h"
 #include "ui/finish_page.h"
 #include "ui/install_page.h"
 #include "ui/installer_page.h"
@@ -77,7 +78,14 @@ TInstallerForm::TInstallerForm()
 }
 
 TInstallerForm::~TInstallerForm() {
-    CurrentInstaller->RunPostInstallActions();
+    // A launch that fails is shown and ends the run as failed; nothing may
+    // leave a destructor.
+    try {
+        CurrentInstaller->RunPostInstallActions();
+    } catch (const kwz::Exception& e) {
+        CurrentInstaller->AddError(e.Message());
+        kwz::ShowMessageBox(nullptr, e.Message(), L"Setup", MB_OK | MB_ICONERROR);
+    }
     CurrentInstaller->SetDialogOwner(nullptr);
     listening_.reset();
 }

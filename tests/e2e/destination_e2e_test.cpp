@@ -17,6 +17,7 @@
 #include "lib/win/registry.h"
 #include "lib/win/shell_folders.h"
 #include "test_files.h"
+#include "wizard_driver.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ protected:
     void Clean() {
         // Where the faults of old put files, too.
         for (const wchar_t* folder : {L"C:\\Apps\\Fwd\\", L"C:\\AppsFwd\\", L"C:\\Apps\\Dots\\", L"C:\\Apps\\RelDir\\",
-                                      L"C:\\Apps\\Quoted Whole\\", L"C:\\Program\\", L"C:\\Apps\\Stray\\"})
+                                      L"C:\\Apps\\Quoted Whole\\", L"C:\\Program\\", L"C:\\Apps\\Stray\\",
+                                      L"C:\\Apps\\Registered\\"})
             DeleteFolderTree(folder);
         TInstallerApplicationRepository::Unregister(L"YAVO");
     }
@@ -178,6 +180,38 @@ TEST_F(DestinationTest, StrayTextOnTheCommandLineIsNamed) {
         ExpectRefused(run, message(c.stray), c.args);
         EXPECT_FALSE(kwz::DirectoryExists(L"C:\\Program")) << Text(c.args);
     }
+}
+
+// An installed copy registered in a folder that cannot be a destination (in
+// device form): the wizard still opens, for the person to choose a folder;
+// /AUTO without a folder ends with a message that says why, silent or not.
+TEST_F(DestinationTest, UnusableRegisteredFolder) {
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Apps\\Registered", nullptr));
+    {
+        const auto key = kwz::TRegistryKey::Create(
+            HKEY_LOCAL_MACHINE, TInstallerApplicationRepository::KeyPath(L"YAVO"), KEY_ALL_ACCESS | KEY_WOW64_64KEY);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(key.WriteString(L"InstallPath", L"\\\\?\\C:\\Apps\\Registered"));
+    }
+    const Outcome shown = RunSetup(L"/AUTO");
+    EXPECT_EQ(shown.exitCode, 1603);
+    ASSERT_EQ(shown.boxes.size(), 1u) << e2e::BoxTexts(shown);
+    EXPECT_EQ(Flat(shown.boxes[0].Text),
+              "The folder where YAVO is installed cannot be used. \"\\\\?\\C:\\Apps\\Registered\\\" cannot be the "
+              "program's folder: it is a device path. Choose another folder. Name the destination with "
+              "/AUTO=\"folder\".");
+    const Outcome silent = RunSetup(L"/AUTO /SILENT");
+    EXPECT_EQ(silent.exitCode, 1603);
+    EXPECT_TRUE(silent.boxes.empty()) << e2e::BoxTexts(silent);
+
+    testing_support::TestProcess wizardRun(e2e::SetupExe(), L"");
+    const HWND wizard = testing_support::WaitForWizard(wizardRun.Pid(), 30000);
+    ASSERT_NE(wizard, nullptr) << "no wizard";
+    PostMessageW(wizard, WM_CLOSE, 0, 0);
+    const auto question = testing_support::WaitForMessageBox(wizardRun.Pid(), 30000);
+    ASSERT_TRUE(question) << "closing the wizard asks nothing";
+    EXPECT_TRUE(testing_support::PressButton(*question, IDOK));
+    EXPECT_EQ(wizardRun.WaitExitCode(30000), 1602);
 }
 
 }  // namespace

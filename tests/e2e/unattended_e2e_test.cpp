@@ -51,6 +51,21 @@ public:
         return std::string(bytes.begin(), bytes.end());
     }
     void WriteDataOfSize(size_t size) const { WriteData(DataOfSize(size)); }
+    // A data package whose list, as the installation writes it, is empty.
+    void WriteEmptyList() const {
+        TSetupPackageBuilder builder(SetupPackageSeed());
+        kwz::TMemoryStream ini;
+        const std::wstring text = L"[Uninstall]\r\nCount=0\r\n";
+        const uint8_t mark[] = {0xFF, 0xFE};
+        ini.WriteBuffer(mark, 2);
+        for (wchar_t c : text) {
+            const uint8_t unit[] = {static_cast<uint8_t>(c & 0xFF), static_cast<uint8_t>(c >> 8)};
+            ini.WriteBuffer(unit, 2);
+        }
+        ini.SetPosition(0);
+        builder.Add(ini, L"Uninstall.ini");
+        builder.Commit(Data(), 4);
+    }
 
     e2e::Outcome Run(const std::wstring& args) const {
         e2e::Outcome outcome;
@@ -123,7 +138,7 @@ TEST(UnattendedRuns, SecondRunWhileOneWorks) {
 
     // The uninstaller of the same product waits for no one either.
     UninstallerCopy copy;
-    copy.WriteDataOfSize(10);
+    copy.WriteEmptyList();
     e2e::Outcome uninstall = copy.Run(L"/AUTO /SILENT /PATH=\"C:\\Apps\\Uninstaller Test\"");
     EXPECT_EQ(uninstall.exitCode, 1603);
     EXPECT_TRUE(uninstall.boxes.empty()) << e2e::BoxTexts(uninstall);

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <set>
 
+#include "core/application_repository.h"
 #include "core/file_deletion.h"
+#include "core/package/package_builder.h"
 #include "core/package/package_reader.h"
 #include "e2e_support.h"
 #include "wizard_driver.h"
@@ -15,6 +17,7 @@
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/named_mutex.h"
+#include "lib/win/registry.h"
 #include "lib/win/shell_folders.h"
 #include "mapped_image.h"
 #include "pending_renames.h"
@@ -195,6 +198,51 @@ TEST_F(UninstallTest, RefusesAFolderThatIsNotTheProductsOwn) {
         }
     }
     EXPECT_TRUE(kwz::FileExists(dest_ + L"YAVO.exe"));
+}
+
+// A data package whose list cannot be what the installation wrote (random
+// bytes, UTF-16 without its mark, a count far beyond its records) is refused
+// as damaged before anything happens: the registration, the uninstaller and
+// every product file stay, and the run fails, with a box or without.
+TEST_F(UninstallTest, UnreadableListIsRefusedBeforeAnythingIsRemoved) {
+    TPendingRenames keep;
+    Install();
+    const std::set<std::wstring> before = Files(dest_);
+    std::string random(2048, '\0');
+    uint32_t state = 7;
+    for (char& c : random) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    const std::wstring list = L"[Uninstall]\r\n0=YAVO.exe\r\nCount=2147483647\r\n";
+    std::string hugeCount = "\xFF\xFE", noMark;
+    for (wchar_t c : list) {
+        hugeCount += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        noMark += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    }
+    const struct {
+        const char* name;
+        std::string ini;
+    } cases[] = {{"random bytes", random}, {"UTF-16 without mark", noMark}, {"count beyond the records", hugeCount}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSetupPackageBuilder builder(SetupPackageSeed());
+        kwz::TMemoryStream ini(std::vector<uint8_t>(c.ini.begin(), c.ini.end()));
+        builder.Add(ini, L"Uninstall.ini");
+        builder.Commit(dest_ + L"Uninstall.dat", 4);
+
+        const e2e::Outcome silent = Uninstall(dest_ + L"Uninstall.exe", L"/AUTO /SILENT");
+        EXPECT_EQ(silent.exitCode, 1603);
+        EXPECT_TRUE(silent.boxes.empty()) << e2e::BoxTexts(silent);
+        const e2e::Outcome shown = Uninstall(dest_ + L"Uninstall.exe", L"/AUTO");
+        EXPECT_EQ(shown.exitCode, 1603);
+        ASSERT_EQ(shown.boxes.size(), 1u) << e2e::BoxTexts(shown);
+        EXPECT_EQ(Text(shown.boxes[0].Text), "Package was corrupted");
+
+        EXPECT_EQ(Files(dest_), before);
+        EXPECT_TRUE(bool(kwz::TRegistryKey::Open(
+            HKEY_LOCAL_MACHINE, TInstallerApplicationRepository::KeyPath(L"YAVO"), KEY_READ | KEY_WOW64_64KEY)));
+    }
 }
 
 }  // namespace

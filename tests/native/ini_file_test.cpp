@@ -507,6 +507,37 @@ TEST(IniFileCopy, MergeBothWays) {
     }
 }
 
+// A language of a quarter million keys in one section laid over an English
+// of the same size, and a section of one key repeated as often: loading and
+// merging cost time linear in the lines, and a lookup costs the same wherever
+// its key stands (two million reads of the last key: a walk along the lines
+// would take the better part of an hour; the suite's time-out is the bound).
+TEST(IniFileCopy, LargeSectionsLoadAndMergeInLinearTime) {
+    constexpr int n = 250000;
+    std::wstring english = L"[S]\n", language = L"[s]\n";
+    for (int i = 0; i < n; ++i) {
+        english += L"K" + std::to_wstring(i) + L"=e\n";
+        language += L"k" + std::to_wstring(i) + L"=l" + std::to_wstring(i) + L"\n";
+    }
+    english += L"[D]\nsame=e\n";
+    language += L"[D]\n";
+    for (int i = 0; i < n; ++i) language += L"same=" + std::to_wstring(i) + L"\n";
+    TKWZIniFile ini;
+    ini.LoadFromText(english);
+    TKWZIniFile source;
+    source.LoadFromText(language);
+    ini.Merge(source, true);
+    ASSERT_EQ(ini.SectionCount(), 2u);
+    EXPECT_EQ(ini.Section(0).Count(), size_t(n));
+    EXPECT_EQ(ini.ReadString(L"S", L"K0"), L"l0");
+    EXPECT_EQ(ini.ReadString(L"S", L"k249999"), L"l249999");
+    EXPECT_EQ(ini.Section(1).Count(), 1u);
+    EXPECT_EQ(ini.ReadString(L"D", L"same"), L"0");
+    size_t found = 0;
+    for (int i = 0; i < 2000000; ++i) found += ini.ValueExists(L"S", L"K249999");
+    EXPECT_EQ(found, 2000000u);
+}
+
 // --- Readers on several threads --------------------------------------------
 
 // Several threads read one freshly loaded document at once, each looking up

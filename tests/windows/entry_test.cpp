@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "core/installer.h"
 #include "core/installer_action.h"
@@ -573,6 +574,48 @@ TEST_F(EntryTest, SpawnWindowFromTheCommandLine) {
         TInstallerSpawnService::Finalize();
     }
     DestroyWindow(foreign);
+}
+
+// A spawn window whose thread never takes its messages (as a hung or hostile
+// first process): the launch gives up after the time-out and fails with a
+// message, instead of holding the elevated process forever.
+TEST_F(EntryTest, SpawnWindowThatNeverAnswers) {
+    const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND hung = nullptr;
+    std::thread owner([&] {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"TInstallerSpawnService";
+        RegisterClassW(&windowClass);  // already there when the service made it before
+        hung = CreateWindowExW(0, L"TInstallerSpawnService", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+        SetEvent(ready);
+        WaitForSingleObject(release, INFINITE);  // takes no message
+        if (hung) DestroyWindow(hung);
+    });
+    WaitForSingleObject(ready, INFINITE);
+    ASSERT_NE(hung, nullptr);
+    const unsigned savedTimeout = TInstallerSpawnService::RequestTimeoutMs;
+    TInstallerSpawnService::RequestTimeoutMs = 500;
+
+    EXPECT_EQ(RunSetup(L"/SKIPUAC=" + kwz::WindowHandleText(hung) + L" /AUTO=C:\\Apps\\X /SILENT", env_), 0);
+    EXPECT_EQ(TInstallerSpawnService::Window(), hung);
+    try {
+        TInstallerSpawnService::Spawn(L"C:\\Apps\\X\\YAVO.exe");
+        ADD_FAILURE() << "the launch did not fail";
+    } catch (const EInstallerGeneralError& e) {
+        EXPECT_EQ(kwz::WideToUtf8(e.Message()),
+                  "\"C:\\Apps\\X\\YAVO.exe\" was not started: the setup process that started this one does not "
+                  "answer. Start the program yourself.");
+    }
+
+    TInstallerSpawnService::RequestTimeoutMs = savedTimeout;
+    SetEvent(release);
+    owner.join();
+    CloseHandle(ready);
+    CloseHandle(release);
 }
 
 }  // namespace

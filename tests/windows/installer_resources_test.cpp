@@ -167,7 +167,9 @@ TEST_F(ResourcesTest, WithoutProductNameEveryLookupFails) {
             lookup();
             ADD_FAILURE() << "no error";
         } catch (const EInstallerGeneralError& e) {
-            EXPECT_EQ(e.Message(), L"TInstallerProductInfo.GetName");
+            EXPECT_EQ(kwz::WideToUtf8(e.Message()),
+                      "This setup program is damaged: its installation script names no product (the setting "
+                      "\"ProductName\" is empty). Obtain a complete copy of the setup program.");
         }
     }
 }
@@ -229,6 +231,56 @@ TEST_F(ResourcesTest, ScriptAndSettingsFromTheProductPackageFirst) {
                                                                           "</Actions>")}});
     EXPECT_EQ(r.GetSetting(L"productname"), L"Other");
     EXPECT_EQ(r.ActionNames(), (std::vector<std::wstring>{L"$DESTa.exe", L"$DESTb.txt"}));
+}
+
+// The data package beside an uninstaller serves its list and nothing else:
+// a script, texts or files it carries are not read (the script would decide
+// which registration is removed). One without a list the installation could
+// have written is refused as damaged.
+TEST_F(ResourcesTest, DataPackageServesOnlyItsList) {
+    // UTF-16 with its mark, as the installation writes it.
+    std::string list = "\xFF\xFE";
+    for (wchar_t c : std::wstring(L"[Uninstall]\r\nCount=0\r\n")) {
+        list += static_cast<char>(c & 0xFF);
+        list += static_cast<char>(c >> 8);
+    }
+    const auto uninstaller = [](const TEntries& data) {
+        return std::make_unique<TInstallerResources>(MakePackage(SetupFiles()), MakePackage(data),
+                                                     TInstallerResources::SystemFolders(),
+                                                     TInstallerResources::TProductPackageKind::UninstallData);
+    };
+    const auto resources = uninstaller({{L"Install.xml", Script("<S name=\"ProductName\" value=\"Victim\"/>")},
+                                        {L"English.lng", Utf8File(L"[Common]\r\nA1=forged\r\n")},
+                                        {L"Shared.txt", "from the data package"},
+                                        {L"Uninstall.ini", list}});
+    EXPECT_EQ(resources->GetSetting(L"ProductName"), L"YAVO");
+    EXPECT_EQ(Bytes(*resources->GetFile(L"Shared.txt")), "from the setup package");
+    EXPECT_EQ(Bytes(*resources->GetFile(L"English.lng")), Utf8File(kEnglish));
+    EXPECT_EQ(Bytes(*resources->GetFile(L"Uninstall.ini")), list);
+    EXPECT_TRUE(resources->ProductPackageContains(L"Uninstall.ini"));
+
+    for (const TEntries& data : {TEntries{}, TEntries{{L"Uninstall.ini", "[Uninstall]\r\nCount=0\r\n"}},
+                                 TEntries{{L"Uninstall.ini", list.substr(0, list.size() - 1)}}}) {
+        EXPECT_EQ(kwz::WideToUtf8(ErrorOf([&] { uninstaller(data); })), "Package was corrupted");
+    }
+}
+
+// A text of millions of characters is shown cut, also where its variables
+// would make it longer still.
+TEST_F(ResourcesTest, LongTextsAreCut) {
+    std::wstring dests;
+    for (int i = 0; i < 100000; ++i) dests += L"$DEST";
+    const std::wstring english = L"[Common]\r\nLong=" + std::wstring(2000000, L'x') + L"\r\nDests=" + dests +
+                                 L"\r\nShort=" + std::wstring(8192, L'y') + L"\r\n";
+    TInstallerResources& r = Make(SetupFiles(), {{L"English.lng", Utf8File(english)}}, L"/AUTO=C:\\Apps\\YAVO",
+                                  L"English.lng");
+    r.InitializeLanguages(chooser_);
+    const std::wstring cut = r.GetText(L"Common", L"Long");
+    EXPECT_EQ(cut, std::wstring(8192, L'x') + L"...");
+    const std::wstring expanded = r.GetText(L"Common", L"Dests");
+    EXPECT_EQ(expanded.size(), 8195u);
+    EXPECT_EQ(kwz::WideToUtf8(expanded.substr(0, 26)), "C:\\Apps\\YAVO\\C:\\Apps\\YAVO\\");
+    EXPECT_EQ(r.GetText(L"Common", L"Short"), std::wstring(8192, L'y'));
 }
 
 TEST_F(ResourcesTest, LanguagesInNaturalOrder) {

@@ -23,6 +23,7 @@ struct FakeWorld {
     std::map<std::wstring, FakeInstallation> installations;  // by upper-case DestPath
     int reloads = 0;
     bool uninstallData = false;
+    std::wstring defaultPath = L"C:\\Program Files\\YAVO\\";  // an installed copy's folder, or the standard one
     std::vector<std::wstring> actions;
     std::vector<std::wstring> launched;
 };
@@ -33,7 +34,7 @@ public:
     bool CanUpdate() override { return current_.canUpdate; }
     bool IsPortable() override { return current_.portable; }
     int32_t GetInstalledVersion() override { return current_.version; }
-    std::wstring GetDefaultPath() override { return L"C:\\Program Files\\YAVO\\"; }
+    std::wstring GetDefaultPath() override { return world->defaultPath; }
     std::wstring GetName() override { return L"YAVO"; }
     std::wstring GetHomePage() override { return L"https://yavo.example/"; }
     std::wstring GetFullVersion() override { return L"5.10, 2024-05-17"; }
@@ -169,6 +170,28 @@ TEST_F(InstallerTest, RefusesStrayTextAndUnusableDestinations) {
             EXPECT_EQ(Text(e.Message()), c.message);
         }
         EXPECT_EQ(CurrentInstaller, nullptr);
+    }
+}
+
+// An installed copy's folder that cannot be used (here registered in device
+// form): the wizard starts at the standard folder for the person to choose
+// another; a run without the wizard ends with a message that says why.
+TEST_F(InstallerTest, UnusableInstalledFolder) {
+    world_.defaultPath = L"\\\\?\\C:\\Apps\\YAVO\\";
+    auto wizard = Make(L"");
+    EXPECT_EQ(Text(wizard->DestPath()), Text(wizard->ProductInfo().GetStandardPath()));
+    EXPECT_EQ(int(wizard->Flags()), 0);
+    wizard.reset();
+    for (const wchar_t* args : {L"/AUTO", L"/AUTO /SILENT"}) {
+        try {
+            Make(args);
+            ADD_FAILURE() << "no error for " << Text(args);
+        } catch (const EInstallerDestinationError& e) {
+            EXPECT_EQ(Text(e.Message()),
+                      "The folder where YAVO is installed cannot be used. \"\\\\?\\C:\\Apps\\YAVO\\\" cannot be the "
+                      "program's folder: it is a device path. Choose another folder. Name the destination with "
+                      "/AUTO=\"folder\".");
+        }
     }
 }
 
