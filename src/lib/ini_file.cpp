@@ -22,6 +22,22 @@ constexpr wchar_t kLF = L'\n';
 constexpr wchar_t kLineSeparator = L'\u2028';
 constexpr wchar_t kCRLF[] = L"\r\n";
 
+// The text upper-cased character by character, as CompareText compares:
+// the indexes order keys by it, so a lookup costs a logarithm of the keys
+// whatever the keys are (a hash table would let crafted keys that share one
+// hash make every lookup walk them all).
+std::wstring FoldCase(std::wstring_view text) {
+    std::wstring folded(text);
+    for (wchar_t& c : folded) {
+        if (static_cast<uint32_t>(c) < 0x80) {
+            if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - (L'a' - L'A'));
+        } else {
+            c = UpperChar(c);
+        }
+    }
+    return folded;
+}
+
 // FNV-1a over the upper-cased characters: equal for texts that compare equal
 // ignoring case under the per-character upper-casing that CompareText uses.
 uint32_t CaseInsensitiveHash(std::wstring_view text) {
@@ -168,7 +184,7 @@ std::wstring_view TKWZIniFileSection::Value(size_t index) const {
 }
 
 ptrdiff_t TKWZIniFileSection::FindFirstLine(std::wstring_view key, uint32_t hash) const {
-    auto [first, end] = firstLines_.equal_range(hash);
+    auto [first, end] = firstLines_.equal_range(FoldCase(key));
     for (auto it = first; it != end; ++it) {
         const TLine& line = lines_[it->second];
         if (SameKey(std::wstring_view(line.Text).substr(0, line.KeyLength), line.KeyHash, key, hash))
@@ -183,8 +199,8 @@ ptrdiff_t TKWZIniFileSection::IndexOfKey(std::wstring_view key) const {
 
 void TKWZIniFileSection::IndexLine(size_t index) {
     const TLine& line = lines_[index];
-    if (FindFirstLine(std::wstring_view(line.Text).substr(0, line.KeyLength), line.KeyHash) < 0)
-        firstLines_.emplace(line.KeyHash, index);
+    const std::wstring_view key = std::wstring_view(line.Text).substr(0, line.KeyLength);
+    if (FindFirstLine(key, line.KeyHash) < 0) firstLines_.emplace(FoldCase(key), index);
 }
 
 void TKWZIniFileSection::Reindex() {
@@ -280,9 +296,9 @@ TKWZIniFileSection* TKWZIniFile::FindSection(std::wstring_view name) const {
     const uint32_t hash = CaseInsensitiveHash(name);
     TKWZIniFileSection* last = lastSection_.load(std::memory_order_acquire);
     if (last && SameKey(last->Name(), last->NameHash(), name, hash)) return last;
-    // Sections are unique by name, so at most one of the sections with the
-    // same hash matches.
-    auto [first, end] = sectionIndex_.equal_range(hash);
+    // Sections are unique by name, so at most one of the sections filed
+    // under the same upper-cased name matches.
+    auto [first, end] = sectionIndex_.equal_range(FoldCase(name));
     for (auto it = first; it != end; ++it) {
         if (SameKey(it->second->Name(), hash, name, hash)) {
             lastSection_.store(it->second, std::memory_order_release);
@@ -296,7 +312,7 @@ TKWZIniFileSection& TKWZIniFile::AddSection(std::wstring_view name) {
     sections_.push_back(std::make_unique<TKWZIniFileSection>(std::wstring(name)));
     TKWZIniFileSection* added = sections_.back().get();
     lastSection_.store(added, std::memory_order_release);
-    sectionIndex_.emplace(added->NameHash(), added);
+    sectionIndex_.emplace(FoldCase(added->Name()), added);
     return *added;
 }
 
@@ -425,7 +441,7 @@ bool TKWZIniFile::EraseSection(std::wstring_view section) {
     TKWZIniFileSection* s = FindSection(section);
     if (s) {
         if (lastSection_.load() == s) lastSection_.store(nullptr);
-        auto [first, last] = sectionIndex_.equal_range(s->NameHash());
+        auto [first, last] = sectionIndex_.equal_range(FoldCase(s->Name()));
         sectionIndex_.erase(std::find_if(first, last, [s](const auto& entry) { return entry.second == s; }));
         sections_.erase(std::find_if(sections_.begin(), sections_.end(), [s](const auto& p) { return p.get() == s; }));
     }

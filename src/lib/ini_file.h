@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "streams.h"
@@ -21,11 +21,12 @@
 namespace kwz {
 
 // A named list of raw lines. Each line keeps the length of its key and a
-// case-insensitive hash of it, computed when the line is stored. An index by
-// that hash leads to the first line of each key, so that a lookup costs the
-// same however many lines the section holds, and loading or merging a section
-// takes time linear in its lines. Reading never changes anything: several
-// threads may read one section at once.
+// case-insensitive hash of it (a quick test for unequal keys), computed when
+// the line is stored. An index ordered by the upper-cased key leads to the
+// first line of each key, so that a lookup costs a logarithm of the keys
+// however many lines the section holds and whatever the keys are, and
+// loading or merging a section takes n log n time. Reading never changes
+// anything: several threads may read one section at once.
 class TKWZIniFileSection {
 public:
     explicit TKWZIniFileSection(std::wstring name);
@@ -65,8 +66,8 @@ private:
     std::wstring name_;
     uint32_t nameHash_;
     std::vector<TLine> lines_;
-    // The first line of each key (ignoring case), by the key's hash.
-    std::unordered_multimap<uint32_t, size_t> firstLines_;
+    // The first line of each key (ignoring case), by the upper-cased key.
+    std::multimap<std::wstring, size_t> firstLines_;
 };
 
 class TKWZIniFile {
@@ -194,9 +195,9 @@ private:
     mutable std::atomic<TKWZIniFileSection*> lastSection_{nullptr};
     bool modified_ = false;
     std::vector<std::unique_ptr<TKWZIniFileSection>> sections_;
-    // Sections by the hash of their name, so that finding one does not walk
+    // Sections by their upper-cased name, so that finding one does not walk
     // the list.
-    std::unordered_multimap<uint32_t, TKWZIniFileSection*> sectionIndex_;
+    std::multimap<std::wstring, TKWZIniFileSection*> sectionIndex_;
 };
 
 }  // namespace kwz

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <thread>
+#include <unordered_map>
 
 #include "lib/exceptions.h"
 #include "lib/strings.h"
@@ -536,6 +539,50 @@ TEST(IniFileCopy, LargeSectionsLoadAndMergeInLinearTime) {
     size_t found = 0;
     for (int i = 0; i < 2000000; ++i) found += ini.ValueExists(L"S", L"K249999");
     EXPECT_EQ(found, 2000000u);
+}
+
+// Keys made to share one hash cost no more than any others. FNV-1a gives
+// pairs of six-character blocks that lead from one state to the same next
+// state (found by a birthday search), so every choice of one block from each
+// of 16 pairs hashes alike: 65,536 such keys load and are all found, where an
+// index by hash would compare each with all the others.
+TEST(IniFileCopy, KeysThatShareOneHashStayFast) {
+    auto step = [](uint32_t h, const std::string& s) {
+        for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+        return h;
+    };
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::mt19937 random(1);
+    uint32_t state = 2166136261u;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    while (pairs.size() < 16) {
+        std::unordered_map<uint32_t, std::string> seen;
+        for (;;) {
+            std::string block(6, ' ');
+            for (char& c : block) c = alphabet[random() % 36];
+            const auto [it, added] = seen.emplace(step(state, block), block);
+            if (!added && it->second != block) {
+                pairs.emplace_back(it->second, block);
+                state = it->first;
+                break;
+            }
+        }
+    }
+    std::vector<std::string> keys{""};
+    for (const auto& [a, b] : pairs) {
+        std::vector<std::string> next;
+        for (const std::string& key : keys) next.push_back(key + a);
+        for (const std::string& key : keys) next.push_back(key + b);
+        keys.swap(next);
+    }
+    std::wstring text = L"[S]\n";
+    for (const std::string& key : keys) text += Utf8ToWide(key) + L"=x\n";
+    TKWZIniFile ini;
+    ini.LoadFromText(text);
+    ASSERT_EQ(ini.Section(0).Count(), keys.size());
+    size_t found = 0;
+    for (const std::string& key : keys) found += ini.ValueExists(L"S", Utf8ToWide(key));
+    EXPECT_EQ(found, keys.size());
 }
 
 // --- Readers on several threads --------------------------------------------
