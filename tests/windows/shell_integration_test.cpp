@@ -92,8 +92,9 @@ TEST(IntegrateAction, StartsTheRegistrationProgramQuotedAndWaitsForIt) {
     testing_support::ClearRegistrations();
 }
 
-// Context-menu libraries, shortcuts, the registration program with "/REG=U"
-// and the uninstall registration, with progress after each step.
+// Context-menu libraries, shortcuts and the registration program with
+// "/REG=U", with progress after each step; the uninstall registration stays
+// for the removal of the files, which takes it last.
 TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
     TScratchFolder scratch;
     TScratchFolder elsewhere;
@@ -110,13 +111,8 @@ TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
     settings.Dest = dest;
     settings.Flags = FlagBit(ifAuto);
     TProductRun run(settings);
-    struct Case {
-        std::wstring registeredFolder;
-        bool registrationGoes;
-    };
-    // A registration of another copy of the product stays.
-    for (const Case& c : {Case{elsewhere.Path(), false}, Case{dest, true}}) {
-        TInstallerApplicationRepository::Register(L"YAVO", c.registeredFolder + L"Uninstall.exe", L"5.10", L"", L"");
+    for (const std::wstring& registeredFolder : {elsewhere.Path(), dest}) {
+        TInstallerApplicationRepository::Register(L"YAVO", registeredFolder + L"Uninstall.exe", L"5.10", L"", L"");
         testing_support::ClearRegistrations();
         RunRegistrationProgram(dest, L" /REG=L1 /REG=M1");
         ASSERT_EQ(Registrations(), (std::vector<std::string>{"L1", "M1"}));
@@ -134,7 +130,7 @@ TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
                                                          "Elevator.exe\" /REG=U"}));
         EXPECT_TRUE(Registrations().empty());
         std::wstring path;
-        EXPECT_EQ(TInstallerApplicationRepository::GetInstallPath(L"YAVO", path), !c.registrationGoes);
+        EXPECT_TRUE(TInstallerApplicationRepository::GetInstallPath(L"YAVO", path));
     }
     TInstallerApplicationRepository::Unregister(L"YAVO");
 }
