@@ -183,5 +183,8 @@ void TInstallerActionUninstallFiles::Execute() {
             DeleteFolderTree(folder.Path);
         SetProgress(Percent(++done, total));
     }
+    // What shows the installation goes last, so that an uninstallation that
+    // was stopped can still be found and run again.
+    TInstallerUpdateTaskRemoveShortcuts().Execute(nullptr);
     RemoveUninstallRegistration();
 }

@@ -92,9 +92,9 @@ TEST(IntegrateAction, StartsTheRegistrationProgramQuotedAndWaitsForIt) {
     testing_support::ClearRegistrations();
 }
 
-// Context-menu libraries, shortcuts and the registration program with
-// "/REG=U", with progress after each step; the uninstall registration stays
-// for the removal of the files, which takes it last.
+// Context-menu libraries and the registration program with "/REG=U", with
+// progress after each step; the shortcuts and the uninstall registration
+// stay for the removal of the files, which takes them last.
 TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
     TScratchFolder scratch;
     TScratchFolder elsewhere;
@@ -122,10 +122,10 @@ TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
         std::vector<int32_t> progress;
         action.OnProgress = [&](TInstallerAction& sender) { progress.push_back(sender.Progress()); };
         action.Execute();
-        EXPECT_EQ(progress, (std::vector<int32_t>{33, 67, 100}));
+        EXPECT_EQ(progress, (std::vector<int32_t>{50, 100}));
         EXPECT_FALSE(kwz::FileExists(dest + L"System\\yavo_menu32.dll"));
         EXPECT_FALSE(kwz::FileExists(dest + L"System\\yavo_menu64.dll"));
-        EXPECT_FALSE(kwz::DirectoryExists(programs));
+        EXPECT_TRUE(kwz::DirectoryExists(programs));
         EXPECT_EQ(log.Take(), (std::vector<std::string>{"Elevator.exe: \"" + kwz::WideToUtf8(dest) +
                                                          "Elevator.exe\" /REG=U"}));
         EXPECT_TRUE(Registrations().empty());
@@ -133,4 +133,5 @@ TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
         EXPECT_TRUE(TInstallerApplicationRepository::GetInstallPath(L"YAVO", path));
     }
     TInstallerApplicationRepository::Unregister(L"YAVO");
+    DeleteFolderTree(programs);
 }
