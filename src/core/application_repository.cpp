@@ -49,6 +49,13 @@ bool TInstallerApplicationRepository::GetInstallPath(const std::wstring& name, s
     return kwz::DirectoryExists(path);
 }
 
+std::wstring TInstallerApplicationRepository::GetDisplayVersion(const std::wstring& name) {
+    kwz::TRegistryKey key = kwz::TRegistryKey::Open(HKEY_LOCAL_MACHINE, KeyPath(name), KEY_READ | KEY_WOW64_64KEY);
+    std::wstring value;
+    if (!key || !key.ReadString(L"DisplayVersion", value)) return std::wstring();
+    return value;
+}
+
 bool TInstallerApplicationRepository::Register(const std::wstring& name, const std::wstring& uninstallerPath,
                                                const std::wstring& version, const std::wstring& publisher,
                                                const std::wstring& homePage, uint32_t estimatedSizeKiB) {

@@ -13,6 +13,9 @@ public:
     // folder of "UninstallString", else that of "DisplayIcon". True when the
     // folder exists; path keeps the last candidate either way.
     static bool GetInstallPath(const std::wstring& name, std::wstring& path);
+    // The version text ("DisplayVersion") of a program registered under name;
+    // empty when there is none.
+    static std::wstring GetDisplayVersion(const std::wstring& name);
     // Writes (or overwrites) the registration: besides the descriptive values,
     // the command of an uninstallation without questions
     // ("QuietUninstallString"), the size of the installed files in KiB

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "lib/replacing_file_stream.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/reparse_points.h"
@@ -52,6 +53,23 @@ void TInstallerFileList::AddFolderFiles(const std::wstring& folder, size_t rootL
     });
     for (const std::wstring& name : subfolders)
         AddFolderFiles(folder + name + L'\\', rootLength, excludePrefix, targetPrefix);
+}
+
+std::vector<std::wstring> TInstallerFileList::RemoveWriteLeftovers() {
+    std::vector<std::wstring> removed;
+    const auto leftover = [](const TInstallerFileListItem& item) {
+        return kwz::TReplacingFileStream::IsTempName(kwz::ExtractFileName(item.SourcePath));
+    };
+    for (const auto& item : items_)
+        if (leftover(item)) removed.push_back(item.SourcePath);
+    items_.erase(std::remove_if(items_.begin(), items_.end(), leftover), items_.end());
+    return removed;
+}
+
+std::vector<std::wstring> WriteLeftovers(const std::wstring& folder) {
+    TInstallerFileList files;
+    files.AddFolder(folder, std::wstring(), std::wstring());
+    return files.RemoveWriteLeftovers();
 }
 
 void TInstallerFileList::RemoveByName(const std::wstring& fileName) {

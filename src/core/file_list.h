@@ -28,6 +28,11 @@ public:
     // colon or slash) is fileName, ignoring case.
     void RemoveByName(const std::wstring& fileName);
 
+    // Removes every item whose source file is the remainder of an interrupted
+    // write of this program (see kwz::TReplacingFileStream::IsTempName) and
+    // returns their source paths.
+    std::vector<std::wstring> RemoveWriteLeftovers();
+
     size_t Count() const { return items_.size(); }
     TInstallerFileListItem& Items(size_t index) { return items_.at(index); }
     const TInstallerFileListItem& Items(size_t index) const { return items_.at(index); }
@@ -41,3 +46,8 @@ private:
 
     std::vector<TInstallerFileListItem> items_;
 };
+
+// The remainders of interrupted writes of this program anywhere below folder
+// (links are not entered): temporary files that a killed run left. They are
+// nobody's content and go with the next run over the folder.
+std::vector<std::wstring> WriteLeftovers(const std::wstring& folder);

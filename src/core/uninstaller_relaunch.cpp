@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/file_deletion.h"
+#include "core/installer_types.h"
 #include "lib/path_parts.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
@@ -71,7 +72,15 @@ int RelaunchFromTemp(const std::wstring& exePath, const std::wstring& installFol
     kwz::TKernelHandle process = kwz::ShellStartProcess(start, error);
     if (error != ERROR_SUCCESS) kwz::RaiseOSError(error, copy);
     if (!process) kwz::RaiseOSError(ERROR_GEN_FAILURE, copy);
-    return static_cast<int>(kwz::WaitForExitCode(process.Get()));
+    const DWORD code = kwz::WaitForExitCode(process.Get());
+    // A copy that hands over ends this process itself with the run's result,
+    // so this wait never returns then. A copy that ends first did not finish
+    // (killed, crashed, or it could not take the hand-over), whatever code
+    // the system reports for it: whoever waits for the uninstaller must not
+    // read success.
+    kwz::LogLine(L"Error: the uninstaller's copy ended without handing over its result (exit code " +
+                 std::to_wstring(code) + L"); the uninstallation did not finish.");
+    return ExitCode::Failure;
 }
 
 std::unique_ptr<TUninstallerHandOver> TUninstallerHandOver::Take(const std::wstring& processId,

@@ -32,8 +32,10 @@ std::wstring CopyToTemp(const std::wstring& source, const std::wstring& folder);
 std::wstring TempCopyArguments(const std::wstring& installFolder, DWORD firstProcessId, const std::wstring& args);
 
 // Copies the uninstaller (exePath) and its ".dat" into a new private folder of
-// the temporary folder, starts the copy there and waits for it; returns its
-// exit code. The copies and the folder are deleted at the next restart.
+// the temporary folder, starts the copy there and waits for it. The copy ends
+// this process with the run's exit code when it hands over; when the copy
+// ends first instead, the result is ExitCode::Failure (logged). The copies
+// and the folder are deleted at the next restart.
 int RelaunchFromTemp(const std::wstring& exePath, const std::wstring& installFolder, const std::wstring& args);
 
 // The copy's side of the hand-over.

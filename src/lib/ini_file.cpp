@@ -555,11 +555,14 @@ bool TKWZIniFile::SaveToFile(const std::wstring& fileName, std::optional<TKWZTex
     try {
         // Written beside the file and moved over it when complete: a failed
         // write leaves the old file whole, and the move replaces this name
-        // only, never a file that a link or a second name leads to.
+        // only, never a file that a link or a second name leads to. It is on
+        // the disk before the move, so a power loss leaves the old file or
+        // the new one, never an empty one (the files are few and small).
         TReplacingFileStream file(fileName);
         const std::vector<uint8_t>& bytes = content.Bytes();
         for (size_t pos = 0; pos < bytes.size(); pos += kFileBufferSize)
             file.WriteBuffer(bytes.data() + pos, std::min(kFileBufferSize, bytes.size() - pos));
+        file.Flush();
         file.Commit();
     } catch (const Exception&) {
         return false;

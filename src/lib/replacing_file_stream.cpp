@@ -1,7 +1,10 @@
 #include "lib/replacing_file_stream.h"
 
+#include <cwctype>
+
 #include "lib/exceptions.h"
 #include "lib/path_parts.h"
+#include "lib/strings.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -11,8 +14,6 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "lib/strings.h"
 #endif
 
 namespace kwz {
@@ -111,6 +112,37 @@ int64_t TReplacingFileStream::Seek(int64_t offset, SeekOrigin origin) {
 void TReplacingFileStream::SetSize(int64_t size) {
     if (!file_) throw EWriteError();
     file_->SetSize(size);
+}
+
+bool TReplacingFileStream::IsTempName(const std::wstring& fileName) {
+#ifdef _WIN32
+    // The system's unique names: the prefix, one to four hexadecimal digits.
+    const std::wstring prefix = L"~yp", suffix = L".tmp";
+    constexpr size_t kMinDigits = 1, kMaxDigits = 4;
+#else
+    const std::wstring prefix = L".~yp", suffix;
+    constexpr size_t kMinDigits = 6, kMaxDigits = 6;
+#endif
+    if (fileName.size() < prefix.size() + suffix.size() + kMinDigits ||
+        fileName.size() > prefix.size() + suffix.size() + kMaxDigits)
+        return false;
+    if (!SameText(fileName.substr(0, prefix.size()), prefix) ||
+        !SameText(fileName.substr(fileName.size() - suffix.size()), suffix))
+        return false;
+    for (size_t i = prefix.size(); i < fileName.size() - suffix.size(); ++i) {
+        const wchar_t c = fileName[i];
+#ifdef _WIN32
+        if (!iswxdigit(c)) return false;
+#else
+        if (!iswalnum(c)) return false;
+#endif
+    }
+    return true;
+}
+
+void TReplacingFileStream::Flush() {
+    if (!file_) throw EWriteError();
+    file_->Flush();
 }
 
 void TReplacingFileStream::Close() { file_.reset(); }

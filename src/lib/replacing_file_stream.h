@@ -28,6 +28,10 @@ public:
     const std::wstring& TargetName() const { return target_; }
     const std::wstring& TempName() const { return temp_; }
 
+    // Writes the temporary file's content through to the disk (see
+    // TFileStream::Flush), for files whose loss would strand an installation;
+    // call it before TryReplace or Commit. Raises EWriteError.
+    void Flush();
     // Closes the temporary file and moves it over the target, replacing an
     // existing file; false when the target cannot be replaced (a file in use),
     // the temporary file then stays for another attempt.
@@ -37,6 +41,11 @@ public:
     // Closes the temporary file and leaves it on disk for a later move by
     // someone else (a replacement at the next restart).
     void Keep();
+
+    // Whether a file name (without folder) has the form of the temporary
+    // files these streams make ("~ypXXXX.tmp", X a hexadecimal digit): such a
+    // file outside a running write is the remainder of an interrupted one.
+    static bool IsTempName(const std::wstring& fileName);
 
     // Test seam: the write that follows this many successful writes to any
     // replacing stream fails as on a full disk; a negative count (the

@@ -180,6 +180,10 @@ void TFileStream::SetSize(int64_t size) {
     Seek(std::min(pos, size), SeekOrigin::Begin);
 }
 
+void TFileStream::Flush() {
+    if (!FlushFileBuffers(handle_)) throw EWriteError();
+}
+
 #else
 
 TFileStream::TFileStream(const std::wstring& fileName, FileMode mode) : fileName_(fileName) {
@@ -215,6 +219,10 @@ int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
 
 void TFileStream::SetSize(int64_t size) {
     if (::ftruncate(fd_, size) != 0) throw EWriteError();
+}
+
+void TFileStream::Flush() {
+    if (::fsync(fd_) != 0) throw EWriteError();
 }
 
 #endif

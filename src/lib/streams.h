@@ -96,6 +96,10 @@ public:
     size_t Write(const void* buffer, size_t count) override;
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
     void SetSize(int64_t size) override;
+    // Makes the system write what was written so far to the disk before it
+    // returns, so that a power loss after it cannot lose it. Raises
+    // EWriteError when the system reports a failure.
+    void Flush();
 
     const std::wstring& FileName() const { return fileName_; }
 

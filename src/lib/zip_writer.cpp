@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "lib/strings.h"
@@ -237,6 +238,46 @@ void TZipWriter::Close() {
     z.closed = true;
     if (z.broken) throw EZipError(L"The ZIP archive could not be completed.");
     z.WriteCentralDirectory();
+}
+
+namespace {
+
+uint32_t Get16(const std::vector<uint8_t>& in, size_t at) { return in[at] | (uint32_t{in[at + 1]} << 8); }
+
+uint32_t Get32(const std::vector<uint8_t>& in, size_t at) { return Get16(in, at) | (Get16(in, at + 2) << 16); }
+
+// Offsets inside the end record.
+constexpr size_t kEndEntriesOffset = 10, kEndDirectorySizeOffset = 12, kEndDirectoryOffset = 16,
+                 kEndCommentOffset = 20;
+constexpr size_t kMaxComment = 0xFFFF;
+
+}  // namespace
+
+bool IsCompleteZipArchive(TStream& archive) {
+    try {
+        const int64_t size = archive.Size();
+        if (size < static_cast<int64_t>(kEndRecordSize)) return false;
+        const size_t tail = static_cast<size_t>(std::min<int64_t>(size, kEndRecordSize + kMaxComment));
+        std::vector<uint8_t> end(tail);
+        archive.SetPosition(size - static_cast<int64_t>(tail));
+        archive.ReadBuffer(end.data(), tail);
+        for (size_t at = tail - kEndRecordSize + 1; at-- > 0;) {
+            if (Get32(end, at) != kEndRecordSignature) continue;
+            if (at + kEndRecordSize + Get16(end, at + kEndCommentOffset) != tail) continue;
+            const uint64_t directory = Get32(end, at + kEndDirectoryOffset);
+            const uint64_t directorySize = Get32(end, at + kEndDirectorySizeOffset);
+            const uint64_t record = static_cast<uint64_t>(size) - tail + at;
+            if (directory + directorySize != record) continue;
+            if (Get16(end, at + kEndEntriesOffset) == 0) return directorySize == 0;
+            std::vector<uint8_t> header(4);
+            archive.SetPosition(static_cast<int64_t>(directory));
+            archive.ReadBuffer(header.data(), header.size());
+            return Get32(header, 0) == kCentralHeaderSignature;
+        }
+    } catch (const Exception&) {
+        // A stream that cannot be read to its end holds no complete archive.
+    }
+    return false;
 }
 
 uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int second) {

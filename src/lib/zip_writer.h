@@ -44,6 +44,12 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Whether the stream holds a ZIP archive written to its end: it ends with an
+// end record (after its comment) that directly follows a central directory
+// whose first header is where the record says. An archive cut short (a write
+// stopped part-way) has no such end. The stream's position is not kept.
+bool IsCompleteZipArchive(TStream& archive);
+
 // The MS-DOS form of a local time (date in the high word, seconds halved).
 // Times before 1980 become 1980-01-01 00:00:00 and times after 2107 become
 // 2107-12-31 23:59:58, the range the form can hold.

@@ -7,6 +7,7 @@
 
 #include "core/extract_action.h"
 #include "core/extract_targets.h"
+#include "core/file_list.h"
 #include "core/file_deletion.h"
 #include "core/installer.h"
 #include "core/installer_errors.h"
@@ -19,6 +20,7 @@
 #include "lib/win/protected_folders.h"
 #include "lib/win/reparse_points.h"
 #include "lib/win/run_log.h"
+#include "lib/replacing_file_stream.h"
 #include "lib/zip_writer.h"
 #include "product/product_info_yavo.h"
 #include "product/setup_helper.h"
@@ -33,6 +35,15 @@ namespace {
 
 // The archive cannot hold more than this in all.
 constexpr int64_t kBackupLimit = int64_t{2147483648};
+
+// How many complete backup archives stay.
+constexpr size_t kKeptArchives = 3;
+
+// The message of a backup archive that could not be completed or moved to
+// its name.
+std::wstring CannotComplete(const std::wstring& path, const kwz::Exception& e) {
+    return L"The backup archive \"" + path + L"\" could not be completed.\r\n" + e.Message();
+}
 
 // Files that are never archived: caches the player rebuilds, and the
 // updater, which the new version brings.
@@ -85,21 +96,42 @@ bool LocaleLess(const std::wstring& a, const std::wstring& b) {
                           static_cast<int>(b.size())) == CSTR_LESS_THAN;
 }
 
-// The "*.zip" files directly in folder, sorted by full path; none when the
+// The archive names of this program's backups: "z Before install " ... ".zip".
+bool IsBackupArchiveName(const std::wstring& name) {
+    static const std::wstring prefix = L"z Before install ", suffix = L".zip";
+    return name.size() > prefix.size() + suffix.size() && kwz::StartsText(prefix, name) &&
+           kwz::SameText(std::wstring_view(name).substr(name.size() - suffix.size()), suffix);
+}
+
+// The backup archives directly in folder, sorted by full path; none when the
 // folder is a link (its archives are not this installation's).
 std::vector<std::wstring> ListArchives(const std::wstring& folder) {
     std::vector<std::wstring> archives;
     if (kwz::IsReparsePoint(kwz::ExcludeTrailingBackslash(folder))) return archives;
     WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW((folder + L"*.zip").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                   nullptr, 0);
+    HANDLE find = FindFirstFileExW((folder + L"z Before install *.zip").c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) return archives;
     do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) archives.push_back(folder + data.cFileName);
+        // The pattern also matches short names; the long name must match too.
+        if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            IsBackupArchiveName(data.cFileName))
+            archives.push_back(folder + data.cFileName);
     } while (FindNextFileW(find, &data));
     FindClose(find);
     std::sort(archives.begin(), archives.end(), LocaleLess);
     return archives;
+}
+
+enum class ArchiveState { Complete, Incomplete, Unreadable };
+
+ArchiveState ReadArchiveState(const std::wstring& path) {
+    try {
+        kwz::TFileStream archive(path, kwz::FileMode::OpenRead);
+        return kwz::IsCompleteZipArchive(archive) ? ArchiveState::Complete : ArchiveState::Incomplete;
+    } catch (const kwz::Exception&) {
+        return ArchiveState::Unreadable;
+    }
 }
 
 void AddFolderFiles(kwz::TKWZStringList& list, const std::wstring& folder) {
@@ -237,6 +269,8 @@ void TInstallerActionPrepare::Backup(kwz::TKWZStringList& filesToDelete) {
     if (CurrentInstaller->HasFlag(ifNoBackup)) return;
 
     TInstallerFileList files = BackupList();
+    // Remainders of interrupted writes are deleted, never archived.
+    files.RemoveWriteLeftovers();
     stepTotal_ += static_cast<int32_t>(files.Count());
     for (const auto& item : files) filesToDelete.Add(item.SourcePath);
     for (const wchar_t* name : kNotArchived) files.RemoveByName(name);
@@ -265,30 +299,74 @@ void TInstallerActionPrepare::WriteArchive(const TInstallerFileList& files) {
     GetLocalTime(&now);
     const std::wstring path = folder + BackupArchiveName(installer.ProductInfo().GetVersion(), now);
 
-    kwz::TFileStream output(path, kwz::FileMode::Create);
-    kwz::TZipWriter archive(output);
-    for (const auto& item : files) {
-        ++step_;
-        int64_t size = 0;
-        try {
-            FileSize(item.SourcePath, size);
-            kwz::TFileStream source(item.SourcePath, kwz::FileMode::OpenRead);
-            archive.AddStream(ArchiveEntryName(item.TargetName), source, kwz::FileDosDateTime(item.SourcePath));
-        } catch (const kwz::Exception& e) {
-            const DWORD code = FailureCode(item.SourcePath);
-            const std::wstring message = L"An error occurs while backuping the \"" + item.SourcePath + L"\" file (" +
-                                         std::to_wstring(size) + L")\r\n" + e.Message() + L"\r\n" + kwz::SystemErrorMessage(code);
-            // The entries written so far stay readable.
+    // The archive is written under a temporary name and takes its own name
+    // only once complete and on the disk: an archive of that name is always
+    // whole, and a backup that stops part-way leaves none (the originals are
+    // all still in place then).
+    kwz::TReplacingFileStream output(path);
+    {
+        kwz::TZipWriter archive(output);
+        for (const auto& item : files) {
+            ++step_;
+            int64_t size = 0;
             try {
-                archive.Close();
-            } catch (const kwz::Exception&) {
+                FileSize(item.SourcePath, size);
+                kwz::TFileStream source(item.SourcePath, kwz::FileMode::OpenRead);
+                archive.AddStream(ArchiveEntryName(item.TargetName), source, kwz::FileDosDateTime(item.SourcePath));
+            } catch (const kwz::Exception& e) {
+                const DWORD code = FailureCode(item.SourcePath);
+                throw EInstallerBackupError(L"An error occurs while backuping the \"" + item.SourcePath + L"\" file (" +
+                                            std::to_wstring(size) + L")\r\n" + e.Message() + L"\r\n" +
+                                            kwz::SystemErrorMessage(code));
             }
-            throw EInstallerBackupError(message);
+            ReportProgress();
         }
-        ReportProgress();
+        try {
+            archive.Close();
+        } catch (const kwz::Exception& e) {
+            throw EInstallerBackupError(CannotComplete(path, e));
+        }
     }
-    archive.Close();
+    try {
+        output.Flush();
+        output.Commit();
+    } catch (const kwz::Exception& e) {
+        throw EInstallerBackupError(CannotComplete(path, e));
+    }
+    archive_ = path;
     kwz::LogLine(L"Written: " + path);
+}
+
+void TInstallerActionPrepare::PruneArchives(kwz::TKWZStringList& filesToDelete) const {
+    std::vector<std::wstring> complete;
+    for (const std::wstring& archive : ListArchives(CurrentInstaller->DestPath() + L"!Backup\\")) {
+        switch (ReadArchiveState(archive)) {
+            case ArchiveState::Complete:
+                complete.push_back(archive);
+                break;
+            case ArchiveState::Incomplete:
+                // Cut short by a run that was stopped: it holds nothing whole.
+                kwz::LogLine(L"Incomplete backup archive: " + archive);
+                filesToDelete.Add(archive);
+                break;
+            case ArchiveState::Unreadable:
+                break;  // neither counted nor deleted
+        }
+    }
+    // This run's archive stays whatever its place in the order (the version
+    // being installed may sort before the others), then the newest others
+    // until three are kept.
+    const auto isCurrent = [this](const std::wstring& archive) {
+        return !archive_.empty() && kwz::SameText(archive, archive_);
+    };
+    size_t kept = std::count_if(complete.begin(), complete.end(), isCurrent) > 0 ? 1 : 0;
+    for (size_t i = complete.size(); i-- > 0;) {
+        if (isCurrent(complete[i])) continue;
+        if (kept < kKeptArchives)
+            ++kept;
+        else
+            filesToDelete.Add(complete[i]);
+    }
 }
 
 void TInstallerActionPrepare::RunUpdateTasks(kwz::TKWZStringList& filesToDelete) {
@@ -333,10 +411,13 @@ void TInstallerActionPrepare::Execute() {
             TSetupHelper::RemoveFromList(filesToDelete, dest + folder);
     }
 
-    // Only the three newest archives are kept.
-    const std::vector<std::wstring> archives = ListArchives(dest + L"!Backup\\");
-    if (archives.size() > 3)
-        for (size_t i = 0; i + 3 < archives.size(); ++i) filesToDelete.Add(archives[i]);
+    // The remainders of interrupted writes (a partial archive among them)
+    // go, wherever they lie in the installation.
+    for (const std::wstring& leftover : WriteLeftovers(dest)) {
+        kwz::LogLine(L"Left by an interrupted run: " + leftover);
+        filesToDelete.Add(leftover);
+    }
+    PruneArchives(filesToDelete);
 
     // Files that older versions installed and the new one replaces.
     const std::wstring system = SystemFolder();
@@ -356,9 +437,15 @@ void TInstallerActionPrepare::Execute() {
 
     filesToDelete.RemoveDuplicatesIgnoreCase();
     // The configuration file stays in place (it was backed up): the
-    // configuration action keeps its sections other than its own.
+    // configuration action keeps its sections other than its own. The
+    // uninstaller and its data package stay until the extraction replaces
+    // them, so that the registration never names a missing uninstaller.
     for (size_t i = filesToDelete.Count(); i-- > 0;)
-        if (kwz::SameText(filesToDelete[i], dest + L"YAVO.ini")) filesToDelete.Delete(i);
+        for (const wchar_t* kept : {L"YAVO.ini", L"Uninstall.exe", L"Uninstall.dat"})
+            if (kwz::SameText(filesToDelete[i], dest + kept)) {
+                filesToDelete.Delete(i);
+                break;
+            }
 
     RunUpdateTasks(filesToDelete);
     SetStatusText(GetCommonText(L"A3"));

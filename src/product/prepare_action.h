@@ -45,7 +45,12 @@ private:
     std::vector<std::wstring> Places() const;
     void PopulateUpdateTasks();
     void Backup(kwz::TKWZStringList& filesToDelete);
+    // Writes the archive under a temporary name, flushes it and moves it to
+    // its name; records its path.
     void WriteArchive(const TInstallerFileList& files);
+    // Marks for deletion the backup archives that were cut short and those
+    // beyond the three newest complete ones, never this run's archive.
+    void PruneArchives(kwz::TKWZStringList& filesToDelete) const;
     void RunUpdateTasks(kwz::TKWZStringList& filesToDelete);
     void ReportProgress();
 
@@ -53,4 +58,5 @@ private:
     int32_t step_ = 0;
     TInstallerUpdateTaskList tasks_;
     int32_t stepTotal_ = 0;
+    std::wstring archive_;  // the archive this run wrote, if any
 };

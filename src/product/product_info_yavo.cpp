@@ -94,7 +94,31 @@ std::vector<std::wstring> TProductInfoYAVO::GetUnrecordedFiles() {
 
 bool TProductInfoYAVO::IsPortable() { return !config_.ReadBool(L"System", L"UserMode", true); }
 
-int32_t TProductInfoYAVO::GetInstalledVersion() { return config_.ReadInteger(L"System", L"Version", 0); }
+int32_t TProductInfoYAVO::GetInstalledVersion() {
+    return config_.ReadInteger(L"System", L"Version", registeredVersion_);
+}
+
+int32_t TProductInfoYAVO::RegisteredVersion(const std::wstring& dest) {
+    std::wstring path;
+    if (!TInstallerApplicationRepository::GetInstallPath(L"YAVO", path) ||
+        !kwz::SameText(kwz::IncludeTrailingBackslash(path), dest))
+        return 0;
+    const std::wstring text = TInstallerApplicationRepository::GetDisplayVersion(L"YAVO");
+    if (text.empty()) return 0;
+    if (text == GetVersionNo()) return GetVersionId();
+    // The text form of a version id: "major.minor", the minor version of two
+    // digits; the lowest id of that text.
+    const size_t dot = text.find(L'.');
+    if (dot == 0 || dot == std::wstring::npos || dot > 6 || text.size() != dot + 3) return 0;
+    int32_t major = 0, minor = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == dot) continue;
+        if (text[i] < L'0' || text[i] > L'9') return 0;
+        int32_t& part = i < dot ? major : minor;
+        part = part * 10 + (text[i] - L'0');
+    }
+    return major * 1000 + minor * 10;
+}
 
 void TProductInfoYAVO::Reload() {
     const std::wstring& dest = CurrentInstaller->DestPath();
@@ -103,10 +127,15 @@ void TProductInfoYAVO::Reload() {
         file = dest + L"YAVO.ini";
     else if (kwz::FileExists(dest + L"YAVO3.ini"))
         file = dest + L"YAVO3.ini";
-    if (file.empty())
+    registeredVersion_ = 0;
+    if (file.empty()) {
         config_.Clear();
-    else
+        // A registered installation whose configuration file was never
+        // written (the run was stopped between the two) is still updatable.
+        registeredVersion_ = RegisteredVersion(dest);
+    } else {
         config_.LoadFromFile(file);
+    }
     // The choices of an installed copy become the defaults of an update.
     CurrentInstaller->Options.WriteSectionText(L"Integration", config_.ReadSectionText(L"Integration"));
 }

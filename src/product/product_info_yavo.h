@@ -38,8 +38,15 @@ public:
     // Versions before this one named their shortcuts "YAVO3".
     static constexpr int32_t kFirstWithCurrentShortcuts = 4000;
 
+    // The version id of an installation in dest known only from its
+    // registration (a run stopped before "YAVO.ini" was written): this
+    // program's own id when the registration's version text is this
+    // program's, else the lowest id of that text ("5.10" reads as 5100); 0 when the registration does not name dest or has no version.
+    int32_t RegisteredVersion(const std::wstring& dest);
+
 private:
     kwz::TKWZIniFile config_;
+    int32_t registeredVersion_ = 0;  // used when there is no configuration file
 };
 
 // Add-ons are offered in interactive runs in Russian only.

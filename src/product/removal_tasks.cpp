@@ -87,9 +87,13 @@ void TInstallerUpdateTaskRemoveShortcuts::Execute(kwz::TKWZStringList*) {
 void TInstallerUpdateTaskRemoveFromRegistry::Execute(kwz::TKWZStringList*) {
     const std::wstring& dest = CurrentInstaller->DestPath();
     RunRegistrationProgram(dest, L" /REG=U");
+}
+
+void RemoveUninstallRegistration() {
+    const std::wstring& dest = CurrentInstaller->DestPath();
     // Only the registration of this installation: one that names another
     // folder belongs to another copy of the product.
-    const std::wstring name = ProductInfo().GetName();
+    const std::wstring name = CurrentInstaller->ProductInfo().GetName();
     std::wstring registered;
     TInstallerApplicationRepository::GetInstallPath(name, registered);
     if (registered.empty() ||

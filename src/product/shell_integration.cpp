@@ -69,7 +69,6 @@ void TInstallerActionUpdateShellCache::Execute() {
 
 TInstallerActionUninstallIntegration::TInstallerActionUninstallIntegration() {
     tasks_.push_back(std::make_unique<TInstallerUpdateTaskRemoveShellMenu>());
-    tasks_.push_back(std::make_unique<TInstallerUpdateTaskRemoveShortcuts>());
     tasks_.push_back(std::make_unique<TInstallerUpdateTaskRemoveFromRegistry>());
 }
 

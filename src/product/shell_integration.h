@@ -30,8 +30,9 @@ public:
     void Execute() override;
 };
 
-// The first product step of an uninstallation: context-menu libraries,
-// shortcuts, the shell registrations and the uninstall registration.
+// The first product step of an uninstallation: context-menu libraries and
+// the shell registrations, which need the product's files. The shortcuts and
+// the uninstall registration go after the files (TInstallerActionUninstallFiles).
 class TInstallerActionUninstallIntegration : public TInstallerAction {
 public:
     TInstallerActionUninstallIntegration();

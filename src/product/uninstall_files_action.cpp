@@ -4,6 +4,7 @@
 
 #include "core/destination.h"
 #include "core/file_deletion.h"
+#include "core/file_list.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/package/uninstall_records.h"
@@ -15,6 +16,7 @@
 #include "lib/win/user_accounts.h"
 #include "lib/win/run_log.h"
 #include "product/profiles.h"
+#include "product/update_tasks.h"
 
 namespace {
 
@@ -147,6 +149,11 @@ void TInstallerActionUninstallFiles::Execute() {
 
     const std::vector<TFolder> folders = CreateFolderList();
     const std::unique_ptr<kwz::TKWZStringList> files = CreateFileList();
+    // Temporary files that an interrupted write left go with the recorded ones.
+    for (const std::wstring& leftover : WriteLeftovers(dest)) {
+        kwz::LogLine(L"Left by an interrupted run: " + leftover);
+        files->Add(leftover);
+    }
     SetStatusText(GetCommonText(L"A9"));
 
     // The first process of the hand-over runs the installed uninstaller: its
@@ -174,4 +181,8 @@ void TInstallerActionUninstallFiles::Execute() {
             DeleteFolderTree(folder.Path);
         SetProgress(Percent(++done, total));
     }
+    // What shows the installation goes last, so that an uninstallation that
+    // was stopped can still be found and run again.
+    TInstallerUpdateTaskRemoveShortcuts().Execute(nullptr);
+    RemoveUninstallRegistration();
 }

@@ -1,6 +1,7 @@
 // The last step of an uninstallation: deletes the files the installation
 // recorded, removes the folders they leave empty and, on request, the backup
-// archives and the users' content.
+// archives and the users' content; then the shortcuts and the uninstall
+// registration, so that a stopped uninstallation stays listed.
 #pragma once
 
 #include <memory>

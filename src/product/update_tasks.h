@@ -37,8 +37,8 @@ public:
     void Execute(kwz::TKWZStringList* filesToDelete) override;
 };
 
-// Undoes the registration program's registrations and removes the uninstall
-// registration.
+// Undoes the registration program's registrations. The uninstall
+// registration goes last, with RemoveUninstallRegistration.
 class TInstallerUpdateTaskRemoveFromRegistry : public TInstallerUpdateTask {
 public:
     void Execute(kwz::TKWZStringList* filesToDelete) override;
@@ -52,3 +52,9 @@ public:
 
     const TInstallerProfileInfo& Profile;
 };
+
+// Removes the uninstall registration when it is this installation's (one
+// that names another folder belongs to another copy of the product). The
+// uninstallation calls it after the files are gone, so that an interrupted
+// one stays listed and can be run again.
+void RemoveUninstallRegistration();

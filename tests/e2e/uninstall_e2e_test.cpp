@@ -150,6 +150,24 @@ TEST_F(UninstallTest, DeletesTheRecordedFilesByTheChoices) {
     }
 }
 
+// Temporary files that a killed run left in the installation go with the
+// next update (without a backup too) and with the uninstallation, which then
+// leaves only what it never recorded.
+TEST_F(UninstallTest, LeftoversOfInterruptedWritesGoWithTheNextRun) {
+    TPendingRenames keep;
+    Install();
+    const std::vector<std::wstring> leftovers = {L"~yp1A2B.tmp", L"Plugins\\~ypC.tmp"};
+    for (const auto& file : leftovers) MakeFile(dest_ + file);
+    const e2e::Outcome update = e2e::RunSetup(L"/AUTO=\"" + dest_ + L"\" /SILENT /NOBACKUP");
+    ASSERT_EQ(update.exitCode, 0) << e2e::BoxTexts(update);
+    for (const auto& file : leftovers) EXPECT_FALSE(kwz::FileExists(dest_ + file)) << Text(file);
+
+    for (const auto& file : leftovers) MakeFile(dest_ + file);
+    const e2e::Outcome done = Uninstall(dest_ + L"Uninstall.exe", L"/AUTO /SILENT");
+    EXPECT_EQ(done.exitCode, 0) << e2e::BoxTexts(done);
+    EXPECT_EQ(Files(dest_), std::set<std::wstring>{L"YAVO.INI"});
+}
+
 // A recorded file that a program holds is deleted at the next restart, and
 // the run says a restart is needed.
 TEST_F(UninstallTest, FileInUseEndsWithRestartRequired) {

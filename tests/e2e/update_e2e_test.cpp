@@ -266,8 +266,10 @@ TEST_F(UpdateTest, UpdatesOfVersion3Installations) {
 // makes none (and the three stay).
 TEST_F(UpdateTest, OldArchivesAndNoBackup) {
     Install();
+    const std::string emptyArchive("PK\x05\x06" + std::string(18, '\0'));  // the end record alone
     for (int day = 1; day <= 5; ++day)
-        WriteAll(dest_ + L"!Backup\\z Before install 5.00 [2020.01.0" + std::to_wstring(day) + L" 10-00-00].zip", "");
+        WriteAll(dest_ + L"!Backup\\z Before install 5.00 [2020.01.0" + std::to_wstring(day) + L" 10-00-00].zip",
+                 emptyArchive);
     Install();
     std::vector<std::wstring> archives = Archives();
     ASSERT_EQ(archives.size(), 3u);

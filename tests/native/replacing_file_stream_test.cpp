@@ -11,6 +11,7 @@
 #include "core/package/package_builder.h"
 #include "core/package/package_reader.h"
 #include "lib/exceptions.h"
+#include "lib/strings.h"
 
 using namespace kwz;
 
@@ -69,6 +70,19 @@ TEST_F(ReplacingFile, TargetChangesOnlyWhenTheFileIsComplete) {
     }
     EXPECT_EQ(Read("fresh.bin"), "x");
     EXPECT_THROW(TReplacingFileStream(Path("missing-folder/x.bin")), EFOpenError);
+}
+
+// The temporary name the system gives is told apart from the user's names, so
+// that a later run can remove what an interrupted one left.
+TEST_F(ReplacingFile, TemporaryNamesAreRecognised) {
+    TReplacingFileStream file(Path("target.bin"));
+    EXPECT_TRUE(TReplacingFileStream::IsTempName(std::filesystem::path(file.TempName()).filename().wstring()));
+#ifdef _WIN32
+    for (const wchar_t* name : {L"~yp1.tmp", L"~ypFFFF.tmp", L"~YPa0b.TMP"})
+        EXPECT_TRUE(TReplacingFileStream::IsTempName(name)) << WideToUtf8(name);
+    for (const wchar_t* name : {L"~yp.tmp", L"~yp12345.tmp", L"~ypG1.tmp", L"~yp12.tmp.txt", L"x~yp12.tmp", L"~yp12.tm"})
+        EXPECT_FALSE(TReplacingFileStream::IsTempName(name)) << WideToUtf8(name);
+#endif
 }
 
 TEST_F(ReplacingFile, FailedWriteLeavesThePreviousFileAndNoTemporary) {

@@ -80,6 +80,39 @@ private:
 
 // An entry that would reach 4 GiB raises a clear error and is cut off again:
 // the archive closes with the entries added before, its offsets intact.
+// Only an archive written to its end counts as complete: every shorter cut of
+// it (a write stopped part-way), one with bytes after its end, or one whose
+// end record points elsewhere does not; an empty archive does.
+TEST(ZipWriter, CompleteArchiveIsToldFromACutOne) {
+    TMemoryStream whole;
+    {
+        TZipWriter writer(whole);
+        const std::vector<uint8_t> bytes = RandomBytes(5000, 7);
+        TReadOnlyMemoryStream a(bytes.data(), bytes.size());
+        writer.AddStream(L"a.bin", a, 0);
+        TReadOnlyMemoryStream b(bytes.data(), 100);
+        writer.AddStream(L"b/c.txt", b, 0);
+    }
+    const auto& data = whole.Bytes();
+    auto complete = [](const std::vector<uint8_t>& bytes) {
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.data(), bytes.size());
+        return IsCompleteZipArchive(stream);
+    };
+    EXPECT_TRUE(complete(data));
+    for (size_t n = 0; n < data.size(); ++n)
+        ASSERT_FALSE(complete(std::vector<uint8_t>(data.begin(), data.begin() + static_cast<ptrdiff_t>(n)))) << n;
+    std::vector<uint8_t> longer(data);
+    longer.push_back(0);
+    EXPECT_FALSE(complete(longer));
+    std::vector<uint8_t> moved(data);
+    moved[moved.size() - 6] ^= 1;  // the directory's offset
+    EXPECT_FALSE(complete(moved));
+    TMemoryStream empty;
+    TZipWriter(empty).Close();
+    EXPECT_TRUE(IsCompleteZipArchive(empty));
+}
+
 TEST(ZipWriter, RefusesToGrowTo4GiBAndKeepsEarlierEntries) {
     const int64_t base = 0xFFFFFFFFll - 64 * 1024;
     THighStream output(base);

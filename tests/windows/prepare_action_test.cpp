@@ -10,7 +10,9 @@
 #include "core/application_repository.h"
 #include "core/installer_errors.h"
 #include "core/summary_builder.h"
+#include "lib/replacing_file_stream.h"
 #include "lib/win/os_error.h"
+#include "lib/zip_writer.h"
 #include "folder_link.h"
 #include "lifecycle_fixture.h"
 #include "test_files.h"
@@ -141,14 +143,15 @@ TEST_F(PrepareTest, KeptFoldersAndObsoleteFiles) {
         L"Plugins\\mine.dll",        L"Icons\\i.ico",          L"System\\Data\\d.dat",
         L"System\\Encoders\\e.exe",  L"Skins\\s.yskin",        L"Other\\o.txt",
         L"Plugins\\yavo_SkyShelf\\x.dll", L"Plugins\\dec_webmx\\x.dll", L"Plugins\\yavo_inputMPX\\x.dll",
-        L"Plugins\\yavo_scrobbler\\x.dll", L"YAVO.exe"};
+        L"Plugins\\yavo_scrobbler\\x.dll", L"YAVO.exe", L"Uninstall.exe", L"Uninstall.dat"};
     struct Case {
         int version;
         bool backup;
         std::vector<std::wstring> kept;  // of the files above
     };
-    const std::vector<std::wstring> user = {L"Icons\\i.ico", L"System\\Data\\d.dat", L"System\\Encoders\\e.exe",
-                                            L"Skins\\s.yskin"};
+    // The uninstaller and its data stay until the extraction replaces them.
+    const std::vector<std::wstring> user = {L"Icons\\i.ico",   L"System\\Data\\d.dat", L"System\\Encoders\\e.exe",
+                                            L"Skins\\s.yskin", L"Uninstall.exe",     L"Uninstall.dat"};
     auto with = [&](std::vector<std::wstring> more) {
         more.insert(more.end(), user.begin(), user.end());
         return more;
@@ -186,29 +189,139 @@ TEST_F(PrepareTest, KeptFoldersAndObsoleteFiles) {
     }
 }
 
+// An archive that holds nothing: the end record alone.
+const std::string kEmptyZip("PK\x05\x06" + std::string(18, '\0'));
+
 // Of five earlier archives and the new one, the three newest stay; without
-// a backup, the three newest of the five.
+// a backup, the three newest of the five. Only complete archives of the
+// program's naming count.
 TEST_F(PrepareTest, KeepsTheThreeNewestArchives) {
     for (const bool backup : {true, false}) {
         SCOPED_TRACE(backup);
         DeleteFolderTree(dest_);
         Installed(5000);
         for (int day = 1; day <= 5; ++day)
-            scratch_.File(L"Dest\\!Backup\\z Before install 5.00 [2020.01.0" + std::to_wstring(day) + L" 10-00-00].zip");
+            scratch_.File(L"Dest\\!Backup\\z Before install 5.00 [2020.01.0" + std::to_wstring(day) + L" 10-00-00].zip",
+                          kEmptyZip);
         scratch_.File(L"Dest\\!Backup\\Notes.txt");
         scratch_.File(L"Dest\\!Backup\\Old\\a.zip");
+        scratch_.File(L"Dest\\!Backup\\mine.zip", kEmptyZip);
         Start(backup ? L"/UPDATE" : L"/UPDATE /NOBACKUP");
         TInstallerActionPrepare().Execute();
         std::vector<std::wstring> names = Names(dest_ + L"!Backup\\");
         std::sort(names.begin(), names.end());
-        ASSERT_EQ(names.size(), 5u);
+        ASSERT_EQ(names.size(), 6u);
         EXPECT_EQ(names[0], L"Notes.txt");
         EXPECT_EQ(names[1], L"Old");
-        EXPECT_EQ(names[2], backup ? L"z Before install 5.00 [2020.01.04 10-00-00].zip"
+        EXPECT_EQ(names[2], L"mine.zip");
+        EXPECT_EQ(names[3], backup ? L"z Before install 5.00 [2020.01.04 10-00-00].zip"
                                    : L"z Before install 5.00 [2020.01.03 10-00-00].zip");
-        EXPECT_EQ(names[3], backup ? L"z Before install 5.00 [2020.01.05 10-00-00].zip"
+        EXPECT_EQ(names[4], backup ? L"z Before install 5.00 [2020.01.05 10-00-00].zip"
                                    : L"z Before install 5.00 [2020.01.04 10-00-00].zip");
-        EXPECT_EQ(names[4].rfind(backup ? L"z Before install 5.10 [" : L"z Before install 5.00 [2020.01.05", 0), 0u);
+        EXPECT_EQ(names[5].rfind(backup ? L"z Before install 5.10 [" : L"z Before install 5.00 [2020.01.05", 0), 0u);
+    }
+}
+
+// Interrupted backups: a backup stopped by a failed write leaves no archive
+// and deletes nothing; archives cut short by a killed run and the temporary
+// file of one are removed by the next run and never counted, so the only
+// archive that holds a file the user no longer has outlives two more runs.
+// The archive of this run stays even when its version sorts first.
+TEST_F(PrepareTest, InterruptedBackupsLoseNoArchive) {
+    const std::wstring backup = dest_ + L"!Backup\\";
+    Installed(5000);
+    std::string program(600000, '\0');
+    uint32_t seed = 1;
+    for (char& byte : program) byte = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+    scratch_.File(L"Dest\\YAVO.exe", program);  // several writes, whatever the compression
+    scratch_.File(L"Dest\\my-notes.txt", "notes");
+    scratch_.File(L"Dest\\!Backup\\z Before install 5.00 [2020.01.01 10-00-00].zip", kEmptyZip);
+    scratch_.File(L"Dest\\!Backup\\z Before install 5.10 [2020.01.02 10-00-00].zip", "PK\x03\x04" + kEmptyZip.substr(0, 10));
+    scratch_.File(L"Dest\\!Backup\\z Before install 5.10 [2020.01.03 10-00-00].zip", kEmptyZip + "more");
+    scratch_.File(L"Dest\\!Backup\\~yp3F.tmp", "PK\x03\x04");
+    const std::vector<std::wstring> before = Names(backup);
+
+    struct Case {
+        int failAfter;    // writes before the injected failure; -1: none
+        size_t archives;  // archives in the folder afterwards
+    };
+    for (const Case& c : {Case{1, 0}, Case{5, 0}, Case{-1, 2}, Case{-1, 3}, Case{-1, 3}}) {
+        SCOPED_TRACE(c.failAfter);
+        Start(L"/UPDATE");
+        kwz::TReplacingFileStream::FailWriteAfter(c.failAfter);
+        bool failed = false;
+        try {
+            TInstallerActionPrepare().Execute();
+        } catch (const EInstallerBackupError&) {
+            failed = true;
+        }
+        kwz::TReplacingFileStream::FailWriteAfter(-1);
+        EXPECT_EQ(failed, c.failAfter >= 0);
+        if (failed) {
+            EXPECT_EQ(Names(backup), before);  // nothing new, nothing removed
+            EXPECT_TRUE(Exists(L"my-notes.txt"));
+            continue;
+        }
+        std::vector<std::wstring> names = Names(backup);
+        std::sort(names.begin(), names.end());
+        ASSERT_EQ(names.size(), c.archives);
+        // The cut archives and the temporary file went; the earlier complete
+        // archive outlives two more runs.
+        if (c.archives == 2) EXPECT_EQ(names[0], L"z Before install 5.00 [2020.01.01 10-00-00].zip");
+        bool notesKept = false;
+        for (const std::wstring& name : names) {
+            kwz::TFileStream archive(backup + name, kwz::FileMode::OpenRead);
+            EXPECT_TRUE(kwz::IsCompleteZipArchive(archive)) << kwz::WideToUtf8(name);
+            if (name.find(L"5.10 [2020") != std::wstring::npos) ADD_FAILURE() << kwz::WideToUtf8(name);
+            const auto entries = EntryNames(testing_support::ZipEntries(ReadAll(backup + name)));
+            notesKept |= std::find(entries.begin(), entries.end(), "Program/my-notes.txt") != entries.end();
+        }
+        EXPECT_TRUE(notesKept);  // the user's file is in an archive
+        EXPECT_FALSE(Exists(L"my-notes.txt"));
+        // A new second gives the next run's archive a name of its own.
+        Sleep(1100);
+    }
+}
+
+// The archive of this run is kept even when its version sorts before the
+// others ("5.10" before "5.9"): the newest two others stay with it.
+TEST_F(PrepareTest, KeepsTheArchiveOfThisRun) {
+    Installed(5000);
+    scratch_.File(L"Dest\\YAVO.exe");
+    for (int day = 1; day <= 3; ++day)
+        scratch_.File(L"Dest\\!Backup\\z Before install 5.9 [2020.01.0" + std::to_wstring(day) + L" 10-00-00].zip",
+                      kEmptyZip);
+    Start(L"/UPDATE");
+    TInstallerActionPrepare().Execute();
+    std::vector<std::wstring> names = Names(dest_ + L"!Backup\\");
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].rfind(L"z Before install 5.10 [", 0), 0u);
+    EXPECT_EQ(names[1], L"z Before install 5.9 [2020.01.02 10-00-00].zip");
+    EXPECT_EQ(names[2], L"z Before install 5.9 [2020.01.03 10-00-00].zip");
+}
+
+// Temporary files that an interrupted write left anywhere in the installation
+// are deleted, with or without a backup, and never archived; names that only
+// look alike stay.
+TEST_F(PrepareTest, RemovesLeftoversOfInterruptedWrites) {
+    const std::vector<std::wstring> leftovers = {L"~yp1A2B.tmp", L"Plugins\\~ypF.tmp", L"Skins\\x\\~YP00C1.TMP"};
+    const std::vector<std::wstring> alike = {L"Other\\~yp12345.tmp", L"Other\\~ypZZ.tmp", L"Other\\~yp1A.tmp.txt"};
+    for (const bool backup : {true, false}) {
+        SCOPED_TRACE(backup);
+        DeleteFolderTree(dest_);
+        Installed(5000);
+        for (const auto& file : leftovers) scratch_.File(L"Dest\\" + file);
+        for (const auto& file : alike) scratch_.File(L"Dest\\" + file);
+        Start(backup ? L"/UPDATE" : L"/UPDATE /NOBACKUP");
+        TInstallerActionPrepare().Execute();
+        for (const auto& file : leftovers) EXPECT_FALSE(Exists(file)) << kwz::WideToUtf8(file);
+        if (!backup) {
+            for (const auto& file : alike) EXPECT_TRUE(Exists(file)) << kwz::WideToUtf8(file);
+            continue;
+        }
+        EXPECT_EQ(EntryNames(Archive()), (std::vector<std::string>{"Program/Other/~yp12345.tmp", "Program/Other/~yp1A.tmp.txt",
+                                                                   "Program/Other/~ypZZ.tmp", "Program/YAVO.ini"}));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/application_repository.h"
 #include "core/extract_action.h"
 #include "core/installer.h"
+#include "core/installer_errors.h"
 #include "core/installer_resources.h"
 #include "core/page_classes.h"
 #include "core/package/package_builder.h"
@@ -67,6 +68,49 @@ TEST_F(ProductInfoYAVOTest, VersionsThatCanBeUpdated) {
         EXPECT_EQ(installer->HasFlag(ifUpdate), c.canUpdate) << c.config;
         EXPECT_EQ(installer->HasFlag(ifPortable), c.canUpdate && c.portable) << c.config;
     }
+}
+
+// A run stopped after the registration but before "YAVO.ini" leaves a
+// registered installation without configuration: /UPDATE still updates it,
+// taking the version from the registration (this program's own id when the
+// text is its own). A registration of another folder, or a version text that
+// is no version, counts for nothing; "YAVO.ini" wins when present.
+TEST_F(ProductInfoYAVOTest, RegisteredInstallationWithoutConfigurationIsUpdatable) {
+    class VersionedResources : public NamedResources {
+    public:
+        std::wstring GetSetting(const std::wstring& name) override {
+            if (name == L"ProductVersionNo") return L"5.10";
+            if (name == L"ProductVersionId") return L"5109";
+            return NamedResources::GetSetting(name);
+        }
+    };
+    TInstaller::ResourcesFactory = [] { return std::make_unique<VersionedResources>(); };
+    TScratchFolder folder;
+    TScratchFolder elsewhere;
+    struct Case {
+        std::wstring registered;  // folder of the registration
+        const wchar_t* text;      // its version text
+        int32_t version;
+    };
+    const Case cases[] = {
+        {folder.Path(), L"5.10", 5109}, {folder.Path(), L"4.70", 4700}, {folder.Path(), L"3.4", 0},
+        {folder.Path(), L"5.1x", 0},    {folder.Path(), L"", 0},        {elsewhere.Path(), L"5.10", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kwz::WideToUtf8(c.registered) + " " + kwz::WideToUtf8(c.text));
+        TInstallerApplicationRepository::Register(L"YAVO", c.registered + L"Uninstall.exe", c.text, L"", L"");
+        std::unique_ptr<TInstaller> installer;
+        try {
+            installer = std::make_unique<TInstaller>(L"/AUTO=\"" + folder.Path() + L"\" /UPDATE");
+        } catch (const EInstallerUpdateError&) {
+        }
+        EXPECT_EQ(static_cast<bool>(installer), c.version != 0);
+        if (!installer) installer = InstallerAt(folder.Path());
+        EXPECT_EQ(installer->ProductInfo().GetInstalledVersion(), c.version);
+        EXPECT_FALSE(installer->HasFlag(ifPortable));
+    }
+    folder.File(L"YAVO.ini", "[System]\r\nVersion=4002\r\n");
+    EXPECT_EQ(InstallerAt(folder.Path())->ProductInfo().GetInstalledVersion(), 4002);
 }
 
 TEST_F(ProductInfoYAVOTest, ReadsTheCurrentConfigurationFileAndItsIntegration) {

@@ -96,8 +96,9 @@ TEST(IntegrateAction, StartsTheRegistrationProgramQuotedAndWaitsForIt) {
     testing_support::ClearRegistrations();
 }
 
-// Context-menu libraries, shortcuts, the registration program with "/REG=U"
-// and the uninstall registration, with progress after each step.
+// Context-menu libraries and the registration program with "/REG=U", with
+// progress after each step; the shortcuts and the uninstall registration
+// stay for the removal of the files, which takes them last.
 TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
     TScratchFolder scratch;
     TScratchFolder elsewhere;
@@ -114,13 +115,8 @@ TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
     settings.Dest = dest;
     settings.Flags = FlagBit(ifAuto);
     TProductRun run(settings);
-    struct Case {
-        std::wstring registeredFolder;
-        bool registrationGoes;
-    };
-    // A registration of another copy of the product stays.
-    for (const Case& c : {Case{elsewhere.Path(), false}, Case{dest, true}}) {
-        TInstallerApplicationRepository::Register(L"YAVO", c.registeredFolder + L"Uninstall.exe", L"5.10", L"", L"");
+    for (const std::wstring& registeredFolder : {elsewhere.Path(), dest}) {
+        TInstallerApplicationRepository::Register(L"YAVO", registeredFolder + L"Uninstall.exe", L"5.10", L"", L"");
         testing_support::ClearRegistrations();
         RunRegistrationProgram(dest, L" /REG=L1 /REG=M1");
         ASSERT_EQ(Registrations(), (std::vector<std::string>{"L1", "M1"}));
@@ -130,17 +126,18 @@ TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
         std::vector<int32_t> progress;
         action.OnProgress = [&](TInstallerAction& sender) { progress.push_back(sender.Progress()); };
         action.Execute();
-        EXPECT_EQ(progress, (std::vector<int32_t>{33, 67, 100}));
+        EXPECT_EQ(progress, (std::vector<int32_t>{50, 100}));
         EXPECT_FALSE(kwz::FileExists(dest + L"System\\yavo_menu32.dll"));
         EXPECT_FALSE(kwz::FileExists(dest + L"System\\yavo_menu64.dll"));
-        EXPECT_FALSE(kwz::DirectoryExists(programs));
+        EXPECT_TRUE(kwz::DirectoryExists(programs));
         EXPECT_EQ(log.Take(), (std::vector<std::string>{"Elevator.exe: \"" + kwz::WideToUtf8(dest) +
                                                          "Elevator.exe\" /REG=U"}));
         EXPECT_TRUE(Registrations().empty());
         std::wstring path;
-        EXPECT_EQ(TInstallerApplicationRepository::GetInstallPath(L"YAVO", path), !c.registrationGoes);
+        EXPECT_TRUE(TInstallerApplicationRepository::GetInstallPath(L"YAVO", path));
     }
     TInstallerApplicationRepository::Unregister(L"YAVO");
+    DeleteFolderTree(programs);
 }
 
 namespace {

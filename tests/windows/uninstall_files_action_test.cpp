@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "../native/package_fixture.h"
+#include "core/application_repository.h"
 #include "core/installer.h"
 #include "folder_link.h"
 #include "core/installer_resources.h"
@@ -203,6 +204,44 @@ TEST_F(UninstallFilesTest, DeletesWhatTheChoicesSay) {
     EXPECT_FALSE(kwz::DirectoryExists(ownProfile));
     EXPECT_TRUE(kwz::FileExists(kept));
     DeleteFolderTree(ownProfile);
+}
+
+// The shortcuts and the uninstall registration go after the files: at every
+// step of the removal (where a kill may stop it) the installation is still
+// listed and started, so an interrupted uninstallation can be run again.
+// A registration that names another copy of the product stays. Temporary
+// files that an interrupted write left go with the recorded files.
+TEST_F(UninstallFilesTest, ShortcutsAndRegistrationGoAfterTheFiles) {
+    TScratchFolder elsewhere;
+    const std::wstring programs = kwz::GetSpecialFolder(kwz::CSIDL_CommonPrograms) + L"YAVO\\";
+    for (const std::wstring& registered : {elsewhere.Path(), dest_}) {
+        SCOPED_TRACE(Text(registered));
+        const std::vector<std::wstring> records = {L"YAVO.exe", L"A\\lib.dll", L"Uninstall.exe", L"Uninstall.dat"};
+        for (const auto& record : records) scratch_.File(L"Dest\\" + record);
+        scratch_.File(L"Dest\\~yp1F0.tmp");
+        scratch_.File(L"Dest\\A\\~ypC.tmp");
+        TInstallerApplicationRepository::Register(kProduct, registered + L"Uninstall.exe", L"5.10", L"", L"");
+        const std::wstring shortcut = programs + L"YAVO.lnk";
+        CreateDirectoryW(programs.c_str(), nullptr);
+        CloseHandle(CreateFileW(shortcut.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        Uninstaller(records, L"");
+        TInstallerActionUninstallFiles action;
+        std::wstring path;
+        size_t listed = 0, started = 0, reports = 0;
+        action.OnProgress = [&](TInstallerAction&) {
+            ++reports;
+            listed += TInstallerApplicationRepository::GetInstallPath(kProduct, path) ? 1 : 0;
+            started += kwz::FileExists(shortcut) ? 1 : 0;
+        };
+        action.Execute();
+        EXPECT_EQ(reports, 7u);  // four records, two leftovers, one folder
+        EXPECT_EQ(listed, reports);
+        EXPECT_EQ(started, reports);
+        EXPECT_FALSE(kwz::DirectoryExists(programs));
+        EXPECT_EQ(TInstallerApplicationRepository::GetInstallPath(kProduct, path), registered != dest_);
+        EXPECT_EQ(testing_support::Names(dest_), std::vector<std::wstring>{});
+        TInstallerApplicationRepository::Unregister(kProduct);
+    }
 }
 
 // A recorded file whose folder has become a link (here "Plugins", and a

@@ -8,9 +8,11 @@
 #include <sddl.h>
 
 #include <memory>
+#include <thread>
 
 #include <tlhelp32.h>
 
+#include "core/installer_types.h"
 #include "lib/command_line.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
@@ -204,6 +206,37 @@ TEST(UninstallerRelaunch, ReleaseWaitsForTheUsersProcessOfTheSameUninstaller) {
         HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
         if (process) TerminateProcess(process, 0), CloseHandle(process);
     }
+}
+
+// A copy that ends without handing over (here killed with exit code 0, as a
+// killed process reads under Wine) did not finish the uninstallation: the
+// first process reports failure, never the copy's 0.
+TEST(UninstallerRelaunch, ACopyThatEndsWithoutHandingOverIsAFailure) {
+    TPendingRenames keep;
+    TScratchFolder scratch;
+    const std::wstring install = scratch.Path() + L"YAVO\\";
+    const std::wstring exe = install + L"Uninstall.exe";
+    scratch.File(L"YAVO\\Uninstall.dat", "data");
+    ASSERT_TRUE(CopyFileW(kwz::ExpandFileName(testing_support::WinePath(YAVO_PLAYER_EXE)).c_str(), exe.c_str(), TRUE));
+    int code = -1;
+    std::thread first([&] { code = RelaunchFromTemp(exe, install, L"/AUTO /SILENT"); });
+    DWORD copy = 0;
+    for (int i = 0; i < 200 && copy == 0; ++i, Sleep(50))
+        for (DWORD child : ChildrenOf(GetCurrentProcessId())) {
+            HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child);
+            if (!process) continue;
+            if (kwz::StartsText(kwz::GetTempFolder() + L"YAVO-", kwz::ProcessImagePath(process))) copy = child;
+            CloseHandle(process);
+        }
+    EXPECT_NE(copy, 0u);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, copy);
+    if (process) {
+        EXPECT_TRUE(TerminateProcess(process, 0));
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+    }
+    first.join();
+    EXPECT_EQ(code, ExitCode::Failure);
 }
 
 }  // namespace

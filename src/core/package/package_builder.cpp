@@ -122,7 +122,10 @@ void TSetupPackageBuilder::Commit(const std::wstring& fileName, int level) {
     CheckOpen(committed_);
     // Written beside the target and moved over it when complete: a failed
     // commit leaves the previous package as it was and nothing else behind.
+    // It is on the disk before the move: the uninstaller's data package must
+    // survive a power loss.
     kwz::TReplacingFileStream file(fileName);
     Commit(file, level);
+    file.Flush();
     file.Commit();
 }
