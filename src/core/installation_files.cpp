@@ -1,5 +1,7 @@
 #include "core/installation_files.h"
 
+#include <windows.h>
+
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/package/package_reader.h"
@@ -25,6 +27,20 @@ std::vector<std::wstring> Records(kwz::TStream& text, const std::wstring& dest) 
         const bool whole = record[0] == L'\\' || record[0] == L'/' || record.find(L':') != std::wstring::npos;
         files.push_back(whole ? record : dest + record);
     }
+    return files;
+}
+
+// The files directly in the installation's backup folder.
+std::vector<std::wstring> BackupFolderFiles(const std::wstring& dest) {
+    std::vector<std::wstring> files;
+    const std::wstring folder = dest + L"!Backup\\";
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(folder + data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
     return files;
 }
 
@@ -55,6 +71,8 @@ std::vector<std::wstring> InstallationOwnFiles(const std::wstring& executable) {
     files.push_back(dest + L"Uninstall.dat");
     for (const std::wstring& file : installer->ProductInfo().GetUnrecordedFiles()) files.push_back(file);
     for (const std::wstring& file : RecordedInstallationFiles()) files.push_back(file);
+    // The backup archives hold the users' files.
+    for (const std::wstring& archive : BackupFolderFiles(dest)) files.push_back(archive);
     TInstallerResources& resources = installer->Resources();
     for (const auto& entry : resources.Script().Components) {
         try {

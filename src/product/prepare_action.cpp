@@ -114,8 +114,10 @@ std::vector<std::wstring> ListArchives(const std::wstring& folder) {
     if (find == INVALID_HANDLE_VALUE) return archives;
     do {
         // The pattern also matches short names; the long name must match too.
+        // A link or a second name of another file under an archive's name is
+        // not this installation's archive: neither read nor deleted.
         if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-            IsBackupArchiveName(data.cFileName))
+            IsBackupArchiveName(data.cFileName) && !kwz::HasOtherNames(folder + data.cFileName))
             archives.push_back(folder + data.cFileName);
     } while (FindNextFileW(find, &data));
     FindClose(find);

@@ -18,10 +18,24 @@ bool CreateTree(const std::wstring& folder) {
     return CreateDirectoryW(path.c_str(), nullptr) || kwz::DirectoryExists(path);
 }
 
+// Copies a file under a temporary name beside target and moves it over
+// target: a link or a second name (hard link) at target is replaced as a
+// name, never written through.
+bool CopyOver(const std::wstring& source, const std::wstring& target) {
+    wchar_t temp[MAX_PATH + 1] = {};
+    if (GetTempFileNameW(kwz::ExtractFilePath(target).c_str(), L"~yp", 0, temp) == 0) return false;
+    if (CopyFileW(source.c_str(), temp, FALSE) &&
+        MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileW(temp);
+    return false;
+}
+
 // Copies the entries of source into target (both with a trailing
 // backslash); target is made when the first entry is copied. False at the
-// first failure.
+// first failure, and for a target folder that is a link.
 bool CopyTree(const std::wstring& source, const std::wstring& target) {
+    if (kwz::IsReparsePoint(kwz::ExcludeTrailingBackslash(target))) return false;
     WIN32_FIND_DATAW data{};
     HANDLE find = FindFirstFileExW((source + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) return false;
@@ -38,7 +52,7 @@ bool CopyTree(const std::wstring& source, const std::wstring& target) {
         if (folder)
             ok = CopyTree(source + name + L"\\", target + name + L"\\");
         else
-            ok = CopyFileW((source + name).c_str(), (target + name).c_str(), FALSE);
+            ok = CopyOver(source + name, target + name);
     } while (ok && FindNextFileW(find, &data));
     FindClose(find);
     return ok;

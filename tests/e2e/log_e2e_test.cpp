@@ -155,8 +155,13 @@ TEST_F(LogTest, InstallUpdateAndUninstallLogTheirCourse) {
     EXPECT_EQ(log.back().text, "Exit code: 0");
 
     // The installation's own files are never the log: the run ends before it
-    // starts, with the log's refusal, and the file stays as it was.
-    for (const wchar_t* own : {L"Uninstall.dat", L"Uninstall.exe", L"YAVO.ini", L"YAVO.exe", L"Plugins\\yavo_flac.dll"}) {
+    // starts, with the log's refusal, and the file stays as it was. The
+    // backup archive (the users' files) is one of them.
+    const std::vector<std::wstring> archives = testing_support::Names(dest_ + L"!Backup\\");
+    ASSERT_EQ(archives.size(), 1u);
+    for (const std::wstring& own : {std::wstring(L"Uninstall.dat"), std::wstring(L"Uninstall.exe"),
+                                    std::wstring(L"YAVO.ini"), std::wstring(L"YAVO.exe"),
+                                    std::wstring(L"Plugins\\yavo_flac.dll"), L"!Backup\\" + archives[0]}) {
         const std::wstring file = dest_ + own;
         const std::string before = ReadAll(file);
         Outcome refused = RunUninstaller(L"/AUTO /SILENT /LOG=\"" + file + L"\"");

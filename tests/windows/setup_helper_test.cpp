@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <windows.h>
 
 #include "core/installer.h"
+#include "core/installer_errors.h"
 #include "core/installer_resources.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "product/product_info_yavo.h"
 #include "product/profiles.h"
+#include "folder_link.h"
 #include "scratch_folder.h"
 #include "test_files.h"
 
@@ -34,6 +38,35 @@ TEST(SetupHelperTest, CopyFolderCopiesTheTreeOverwritingFiles) {
     EXPECT_EQ(ReadAll(folder.Path() + L"to\\kept.txt"), "kept");
     // Nothing to copy in it, so it is not made.
     EXPECT_FALSE(kwz::DirectoryExists(folder.Path() + L"to\\Empty"));
+}
+
+// A copy into a profile whose folder below is a link, or whose file is a
+// second name (hard link) of a file elsewhere, writes nothing there: the
+// linked folder stops the copy, the second name is replaced as a name.
+TEST(SetupHelperTest, CopyFolderNeverWritesThroughLinksInTheTarget) {
+    for (const bool linkedFolder : {true, false}) {
+        SCOPED_TRACE(linkedFolder ? "linked folder" : "second name");
+        TScratchFolder folder;
+        folder.File(L"from\\Sub\\a.txt", "old sub");
+        folder.File(L"from\\cat.db", "old cat");
+        const std::wstring theirs = folder.File(L"victim\\a.txt", "theirs");
+        const std::wstring theirCat = folder.File(L"victim\\cat.db", "theirs");
+        CreateDirectoryW((folder.Path() + L"to").c_str(), nullptr);
+        ASSERT_TRUE(CreateHardLinkW((folder.Path() + L"to\\cat.db").c_str(), theirCat.c_str(), nullptr));
+        std::unique_ptr<testing_support::TFolderLink> link;
+        if (linkedFolder) {
+            link = std::make_unique<testing_support::TFolderLink>(folder.Path() + L"to\\Sub", folder.Path() + L"victim");
+            ASSERT_TRUE(link->Made());
+            EXPECT_THROW(TSetupHelper::CopyFolder(folder.Path() + L"from\\", folder.Path() + L"to\\"),
+                         EInstallerInstallError);
+        } else {
+            TSetupHelper::CopyFolder(folder.Path() + L"from\\", folder.Path() + L"to\\");
+            EXPECT_EQ(ReadAll(folder.Path() + L"to\\cat.db"), "old cat");
+            EXPECT_EQ(ReadAll(folder.Path() + L"to\\Sub\\a.txt"), "old sub");
+        }
+        EXPECT_EQ(ReadAll(theirs), "theirs");
+        EXPECT_EQ(ReadAll(theirCat), "theirs");
+    }
 }
 
 TEST(SetupHelperTest, CopyFolderEdges) {
