@@ -9,6 +9,7 @@
 #include "lib/ui/gdi.h"
 #include "lib/ui/style_manager.h"
 #include "lib/ui/title_bar.h"
+#include "lib/win/message_box.h"
 #include "lib/win/system_info.h"
 
 namespace kwz {
@@ -222,7 +223,12 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-void SetSkinnedMessageDialogs(bool enabled) { SkinnedEnabled() = enabled; }
+// The library's other boxes (kwz::ShowMessageBox: questions asked during a
+// run, reports of faults) follow the same switch.
+void SetSkinnedMessageDialogs(bool enabled) {
+    SkinnedEnabled() = enabled;
+    SetMessageBoxPresenter(enabled ? &ShowMessageDialog : nullptr);
+}
 bool SkinnedMessageDialogs() { return SkinnedEnabled(); }
 
 void SetDialogButtonCaption(int id, const std::wstring& caption) { ButtonCaptions()[id] = caption; }
