@@ -27,6 +27,7 @@
 #include "lib/ui/label.h"
 #include "lib/ui/link_label.h"
 #include "lib/ui/memo.h"
+#include "lib/ui/message_dialog.h"
 #include "lib/ui/rich_viewer.h"
 #include "lib/ui/style_manager.h"
 #include "lib/win/registry.h"
@@ -192,10 +193,11 @@ protected:
     }
 
     // The installer over the sample's setup files (an uninstaller's data
-    // package holds "Uninstall.ini") and its window, shown.
-    void Open(bool uninstall) {
+    // package holds "Uninstall.ini") in the language given, and its window,
+    // shown.
+    void Open(bool uninstall, const std::wstring& language = L"English.lng") {
         test_packages::TEntries setup;
-        for (const wchar_t* name : {L"Install.xml", L"English.lng", L"License_EN.rtf", L"header.png",
+        for (const wchar_t* name : {L"Install.xml", L"English.lng", L"German.lng", L"License_EN.rtf", L"header.png",
                                     L"header_dark.png", L"wizard_light.png", L"wizard_dark.png"})
             setup.push_back({name, SampleSetupFile(name)});
         test_packages::TEntries product;
@@ -206,7 +208,7 @@ protected:
         };
         installer_ = std::make_unique<TInstaller>(L"");
         if (uninstall) installer_->SetDestPath(L"C:\\Apps\\YAVO\\");
-        installer_->Resources().InitializeLanguages();
+        installer_->Resources().InitializeLanguages([language](TInstallerResources&) { return language; });
         form_ = std::make_unique<TInstallerForm>();
         form_->Show();
         kwz::ProcessMessages();
@@ -389,10 +391,11 @@ public:
     }
 };
 
-// Closing the wizard while the run works, while it asks a question and as it
-// ends: nothing hangs, the question takes its keys, a close during the
-// question waits for the answer, and the window reports the run as it ended
-// when the close question was answered. The boxes are answered from a second
+// Closing the wizard of a German run while the run works, while it asks a
+// question and as it ends: nothing hangs, the question takes its keys, a
+// close during the question waits for the answer, and the window reports the
+// run as it ended when the close question was answered. Every box is the
+// skinned dialog in the run's language. The boxes are answered from a second
 // thread, as a user would.
 TEST_F(WizardPagesTest, ClosingDuringAndAtTheEndOfTheRun) {
     struct Case {
@@ -406,6 +409,7 @@ TEST_F(WizardPagesTest, ClosingDuringAndAtTheEndOfTheRun) {
         {"as the run ends", Work::Hold, true, false, 0},
         {"during a question", Work::Ask, false, false, IDRETRY},
     };
+    kwz::SetSkinnedMessageDialogs(true);  // as the wizard's entry does
     for (const Case& c : cases) {
         testing_support::Watchdog watchdog(60000);
         record_.executed = 0;
@@ -413,19 +417,20 @@ TEST_F(WizardPagesTest, ClosingDuringAndAtTheEndOfTheRun) {
         record_.answer = 0;
         record_.work = c.work;
         record_.release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        Open(false);
+        Open(false, L"German.lng");
         RunEnd end;
         std::optional<TInstallerListening> listening(std::in_place, *installer_, end);
         form_->SetActivePage(form_->Pages().FindPrevious(form_->Pages().FindPrevious(form_->Pages().Last())));
         ASSERT_EQ(PageName(), L"PageReadyToInstall") << c.name;
         const HWND window = form_->Handle();
         const DWORD mainThread = GetCurrentThreadId();
-        std::vector<std::wstring> boxes;
+        std::vector<std::wstring> boxes, buttons;
         auto user = std::async(std::launch::async, [&] {
             if (c.work == Work::Ask) {
                 auto question = testing_support::WaitForMessageBox(GetCurrentProcessId(), 20000);
                 if (!question) return;
                 boxes.push_back(question->Text);
+                buttons = question->Buttons;
                 // A close now waits for the answer: no second box comes.
                 PostMessageW(window, WM_CLOSE, 0, 0);
                 Sleep(500);
@@ -444,6 +449,7 @@ TEST_F(WizardPagesTest, ClosingDuringAndAtTheEndOfTheRun) {
             auto box = testing_support::WaitForMessageBox(GetCurrentProcessId(), 20000);
             if (!box) return;
             boxes.push_back(box->Text);
+            buttons = box->Buttons;
             if (c.work == Work::Hold) {
                 // The run ends while the question is open.
                 SetEvent(record_.release);
@@ -460,9 +466,15 @@ TEST_F(WizardPagesTest, ClosingDuringAndAtTheEndOfTheRun) {
         EXPECT_EQ(end.Stopped, c.cancelled) << c.name;
         EXPECT_EQ(form_->ClosedByUser(), c.cancelled) << c.name;
         EXPECT_EQ(record_.answer, c.questionAnswer) << c.name;
-        const std::wstring expected =
-            c.work == Work::Ask ? L"YAVO.exe is in use." : L"Setup is not complete. Do you really want to exit?";
-        EXPECT_EQ(boxes, std::vector<std::wstring>{expected}) << c.name;
+        const bool asked = c.work == Work::Ask;
+        EXPECT_EQ(boxes, std::vector<std::wstring>{asked ? L"YAVO.exe is in use."
+                                                         : L"Das Setup ist nicht abgeschlossen. Möchten Sie es "
+                                                           L"wirklich beenden?"})
+            << c.name;
+        const std::vector<std::wstring> expectedButtons =
+            asked ? std::vector<std::wstring>{L"&Abbrechen", L"&Wiederholen", L"&Ignorieren"}
+                  : std::vector<std::wstring>{L"OK", L"Abbrechen"};
+        EXPECT_EQ(buttons, expectedButtons) << c.name;
         // Left through the question, the window starts nothing, even after
         // a run that completed: the person never chose on the finish page.
         form_.reset();
@@ -472,6 +484,7 @@ TEST_F(WizardPagesTest, ClosingDuringAndAtTheEndOfTheRun) {
         installer_.reset();
         CloseHandle(record_.release);
     }
+    kwz::SetSkinnedMessageDialogs(false);
 }
 
 TEST_F(WizardPagesTest, TheOpenWizardFollowsTheAppThemeLive) {
