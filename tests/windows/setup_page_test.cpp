@@ -3,6 +3,7 @@
 // warnings, and folders that are refused on the page with Next disabled.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/page_classes.h"
+#include "lib/ui/application.h"
 #include "lib/win/file_utils.h"
 #include "product/product_info_yavo.h"
 #include "scratch_folder.h"
@@ -270,4 +272,40 @@ TEST_F(SetupPageTest, TypingAndTickingKeepTheModeAndChoicesThePersonMade) {
         pages_.reset();
         installer_.reset();
     }
+}
+
+// A folder on a network share is checked off the page's thread: typing never
+// waits for the share, Next waits for the answer, and only the answer for the
+// text typed last is shown.
+TEST_F(SetupPageTest, ANetworkFolderIsCheckedWithoutHoldingThePage) {
+    auto& page = Show();
+    const auto savedCheck = TInstallerPageSetup::CheckFolder;
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> answered{0};
+    TInstallerPageSetup::CheckFolder = [&](const std::wstring& path) {
+        WaitForSingleObject(release, 10000);  // a share that is slow to answer
+        ++answered;
+        return L"No share: " + path;
+    };
+    const ULONGLONG start = GetTickCount64();
+    Type(page, L"\\\\server\\share\\YAV");
+    Type(page, L"\\\\server\\share\\YAVO");
+    EXPECT_LT(GetTickCount64() - start, 5000u);
+    EXPECT_EQ(answered, 0);
+    EXPECT_FALSE(page.CanGoNext());
+    EXPECT_EQ(Installer().DestPath(), dest_);
+    SetEvent(release);
+    for (int i = 0; i < 500 && (answered < 2 || page.Warnings().empty()); ++i) {
+        kwz::ProcessMessages();
+        Sleep(10);
+    }
+    kwz::ProcessMessages();
+    EXPECT_EQ(page.Warnings(), std::vector<std::wstring>{L"No share: \\\\server\\share\\YAVO"});
+    EXPECT_FALSE(page.CanGoNext());
+    EXPECT_EQ(page.PathEdit->EditText(), L"\\\\server\\share\\YAVO");
+    EXPECT_EQ(Installer().DestPath(), dest_);
+    TInstallerPageSetup::CheckFolder = savedCheck;
+    Type(page, dest_);
+    EXPECT_TRUE(page.CanGoNext());
+    CloseHandle(release);
 }
