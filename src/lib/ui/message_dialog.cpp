@@ -199,6 +199,20 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             case WM_DRAWITEM:
                 DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), *state);
                 return TRUE;
+            case DM_GETDEFID: {
+                // Enter presses the button that has the focus, as in the
+                // system's box: drawn buttons do not move the default with
+                // the focus themselves.
+                int id = state->DefaultId;
+                HWND focus = GetFocus();
+                if (focus != nullptr && GetParent(focus) == dialog) {
+                    const int focused = GetDlgCtrlID(focus);
+                    if (std::find(state->Buttons.begin(), state->Buttons.end(), focused) != state->Buttons.end())
+                        id = focused;
+                }
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, MAKELONG(id, DC_HASDEFID));
+                return TRUE;
+            }
             case WM_COMMAND: {
                 int id = LOWORD(wParam);
                 const auto& buttons = state->Buttons;
