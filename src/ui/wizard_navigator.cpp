@@ -53,9 +53,15 @@ bool TWizardNavigator::CloseQuery() {
     // A second close while the question is open (it runs its own message
     // loop) waits for that answer.
     if (asking_) return false;
-    asking_ = true;
-    const bool confirmed = view_.ConfirmClose();
-    asking_ = false;
+    bool confirmed = false;
+    {
+        struct TAsking {
+            bool& Flag;
+            explicit TAsking(bool& flag) : Flag(flag) { Flag = true; }
+            ~TAsking() { Flag = false; }
+        } asking(asking_);
+        confirmed = view_.ConfirmClose();
+    }
     if (!confirmed) return false;
     leftThroughQuestion_ = true;
     // The run may have ended while the question was open; one still going
