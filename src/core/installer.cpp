@@ -106,7 +106,10 @@ void TInstaller::ParseCommandLine(const std::wstring& args) {
             throw EInstallerUpdateError(L"Cannot install update on v" + productInfo_->GetInstalledVersionText());
         return;
     }
-    if (HasSwitch(args, L"PORTABLE")) flags_ |= FlagBit(ifPortable);
+    if (HasSwitch(args, L"PORTABLE")) {
+        flags_ |= FlagBit(ifPortable);
+        portableChoice_ = true;
+    }
     if (HasSwitch(args, L"SILENT")) flags_ |= FlagBit(ifSilent);
     // A portable installation never goes under a program files folder.
     ValidateFlags();
@@ -144,7 +147,6 @@ void TInstaller::SetDestPath(const std::wstring& path) {
         flags_ |= FlagBit(ifUpdate);
     else
         flags_ &= static_cast<TInstallerFlags>(~FlagBit(ifUpdate));
-    if (HasFlag(ifUpdate) && productInfo_->IsPortable()) flags_ |= FlagBit(ifPortable);
     ValidateFlags();
 }
 
@@ -171,13 +173,23 @@ void TInstaller::SetFlags(TInstallerFlags newFlags) {
     if (newFlags == flags_) return;
     constexpr TInstallerFlags fixed = FlagBit(ifAuto) | FlagBit(ifSilent);
     if ((newFlags & fixed) != (flags_ & fixed)) throw EInstallerMysteryError(L"Invalid Arguments");
+    // A change of PORTABLE is the person's own choice of mode.
+    if ((newFlags ^ flags_) & FlagBit(ifPortable)) portableChoice_ = (newFlags & FlagBit(ifPortable)) != 0;
     flags_ = newFlags;
     ValidateFlags();
 }
 
+// An update keeps the mode of the installation it updates; otherwise the
+// mode is the one chosen (on the command line or on the page). Neither
+// a folder passed while typing nor an update unticked and ticked again
+// leaves a mode that was not chosen.
 void TInstaller::ValidateFlags() {
     if (!productInfo_->CanUpdate()) flags_ &= static_cast<TInstallerFlags>(~FlagBit(ifUpdate));
-    if (IsDestInProgramFiles()) flags_ &= static_cast<TInstallerFlags>(~FlagBit(ifPortable));
+    const bool portable = HasFlag(ifUpdate) ? productInfo_->IsPortable() : portableChoice_;
+    if (portable && !IsDestInProgramFiles())
+        flags_ |= FlagBit(ifPortable);
+    else
+        flags_ &= static_cast<TInstallerFlags>(~FlagBit(ifPortable));
 }
 
 void TInstaller::AddError(const std::wstring& text) {

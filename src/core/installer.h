@@ -42,6 +42,8 @@ public:
     bool HasFlag(unsigned ordinal) const;
     void SetFlag(unsigned ordinal, bool on);
     void SetFlags(TInstallerFlags newFlags);
+    // UPDATE only where the destination can be updated; PORTABLE from the
+    // installation updated, else as chosen, never under program files.
     void ValidateFlags();
 
     // Errors is written by the worker (while it runs) and by the main thread
@@ -115,6 +117,9 @@ private:
     std::wstring destPath_;
     TInstallerMode mode_ = TInstallerMode::Install;
     TInstallerFlags flags_ = 0;
+    // The mode asked for (PORTABLE on the command line or the page's radio),
+    // which holds whenever no update decides it.
+    bool portableChoice_ = false;
     TInstallerState state_ = TInstallerState::Idle;
     std::unique_ptr<TInstallerProductInfo> productInfo_;
     std::unique_ptr<TInstallerResources> resources_;

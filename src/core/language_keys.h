@@ -49,6 +49,9 @@ inline constexpr TLanguageKey LanguageKeys[] = {
     {L"Common", L"lNewFolder"},
     {L"Common", L"lCancel"},
     {L"Common", L"lOk"},
+    {L"Common", L"lAbort"},
+    {L"Common", L"lRetry"},
+    {L"Common", L"lIgnore"},
 
     {L"PageWelcome", L"Title"},
     {L"PageWelcome", L"Description"},

@@ -462,10 +462,13 @@ void TInstallerActionPrepare::PopulateSummary(TInstallerSummaryBuilder& builder)
     builder.AddItem(installer.DestPath());
     builder.SetHeadingText(L"PageSetup", L"Title");
     builder.AddItemText(L"PageSetup", update ? L"CB1" : portable ? L"CB3" : L"CB2");
-    if (!installer.HasFlag(ifNoBackup)) builder.AddItemText(L"PageSetup", L"CB4");
+    // Only a copy in the destination is backed up: a fresh installation
+    // has nothing to back up.
+    const bool installedHere = installer.ProductInfo().GetInstalledVersion() > 0;
+    if (installedHere && !installer.HasFlag(ifNoBackup)) builder.AddItemText(L"PageSetup", L"CB4");
     // Another copy that this run does not update.
     std::wstring found;
-    if (!update && (installer.ProductInfo().GetInstalledVersion() > 0 ||
+    if (!update && (installedHere ||
                     (!portable && TProductInfoYAVO::FindInstalledPath(found)))) {
         builder.SetHeadingText(L"PageSetup", L"Title");
         builder.AddItemText(L"PageSetup", L"W3");

@@ -137,7 +137,13 @@ void TProductInfoYAVO::Reload() {
         config_.LoadFromFile(file);
     }
     // The choices of an installed copy become the defaults of an update.
-    CurrentInstaller->Options.WriteSectionText(L"Integration", config_.ReadSectionText(L"Integration"));
+    // They replace the person's own choices only when another installation
+    // is offered: typing through folders (or back to the same one) keeps
+    // what the person chose.
+    const std::wstring integration = config_.ReadSectionText(L"Integration");
+    if (offeredIntegration_ == integration) return;
+    offeredIntegration_ = integration;
+    CurrentInstaller->Options.WriteSectionText(L"Integration", integration);
 }
 
 void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& callback) {

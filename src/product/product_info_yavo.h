@@ -6,6 +6,7 @@
 #include "lib/ini_file.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
 private:
     kwz::TKWZIniFile config_;
     int32_t registeredVersion_ = 0;  // used when there is no configuration file
+    // The integration choices last taken from an installation ("" for a
+    // folder without one); unset before the first load.
+    std::optional<std::wstring> offeredIntegration_;
 };
 
 // Add-ons are offered in interactive runs in Russian only.

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "lib/ui/application.h"
 
 TInstallerPageInstall::TInstallerPageInstall() { listening_.emplace(*CurrentInstaller, *this); }
 
@@ -16,6 +15,14 @@ void TInstallerPageInstall::CreateControls() {
 
 void TInstallerPageInstall::Prepare() { CurrentInstaller->Start(false); }
 
+// Paints what changed without running a message loop: the worker waits in
+// its report until this returns, so input handled here (a close, a key for
+// a question) could wait for that worker and never be answered. Painting
+// sends WM_PAINT to the page and its controls directly.
+void TInstallerPageInstall::PaintNow() {
+    if (Handle()) RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
 void TInstallerPageInstall::Notify(int32_t code, intptr_t data) {
     switch (code) {
     case ncFinished:
@@ -26,12 +33,12 @@ void TInstallerPageInstall::Notify(int32_t code, intptr_t data) {
         if (current == action_->Position() && overall == overall_->Position()) return;
         action_->SetPosition(current);
         overall_->SetPosition(overall);
-        kwz::ProcessMessages();
+        PaintNow();
         break;
     }
     case ncStatusText:
         if (data != 0) status_->SetCaption(*reinterpret_cast<const std::wstring*>(data));
-        kwz::ProcessMessages();
+        PaintNow();
         break;
     default:
         break;

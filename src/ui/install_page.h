@@ -24,6 +24,8 @@ protected:
     void CreateControls() override;
 
 private:
+    void PaintNow();
+
     kwz::TKWZLabel* status_ = nullptr;
     bool finished_ = false;
     kwz::TKWZProgressBar* action_ = nullptr;

@@ -1,8 +1,12 @@
 #include "ui/installer_form.h"
 
+#include <utility>
+
 #include "core/installer_resources.h"
+#include "core/spawn_service.h"
 #include "lib/ui/application.h"
 #include "lib/ui/gdi.h"
+#include "lib/ui/link_opener.h"
 #include "lib/ui/message_dialog.h"
 #include "lib/ui/style_manager.h"
 #include "lib/win/message_box.h"
@@ -71,6 +75,9 @@ TInstallerForm::TInstallerForm()
     // hears of the run's end before the window.
     listening_.emplace(*CurrentInstaller, *this);
     CurrentInstaller->SetDialogOwner(Handle());
+    // The setup program runs with raised rights: a link the person clicks
+    // opens with the person's own rights, as the finish page's programs do.
+    kwz::SetLinkOpener([](const std::wstring& target) { TInstallerSpawnService::Spawn(target); });
     CreatePages();
     LocalizeWindow();
     navigator_.UpdateNavigation();
@@ -78,15 +85,20 @@ TInstallerForm::TInstallerForm()
 }
 
 TInstallerForm::~TInstallerForm() {
-    // A launch that fails is shown and ends the run as failed; nothing may
+    // A person who left through the close question never chose on the
+    // finish page, even when the run ended while the question was open. A
+    // launch that fails is shown and ends the run as failed; nothing may
     // leave a destructor.
-    try {
-        CurrentInstaller->RunPostInstallActions();
-    } catch (const kwz::Exception& e) {
-        CurrentInstaller->AddError(e.Message());
-        kwz::ShowMessageBox(nullptr, e.Message(), L"Setup", MB_OK | MB_ICONERROR);
+    if (!navigator_.LeftThroughQuestion()) {
+        try {
+            CurrentInstaller->RunPostInstallActions();
+        } catch (const kwz::Exception& e) {
+            CurrentInstaller->AddError(e.Message());
+            kwz::ShowMessageBox(nullptr, e.Message(), L"Setup", MB_OK | MB_ICONERROR);
+        }
     }
     CurrentInstaller->SetDialogOwner(nullptr);
+    kwz::SetLinkOpener(nullptr);
     listening_.reset();
 }
 
@@ -111,18 +123,29 @@ void TInstallerForm::LocalizeWindow() {
     kwz::SetApplicationTitle(CommonText(L"Caption"));
     bBack_->SetCaption(CommonText(L"bBack"));
     bNext_->SetCaption(CommonText(L"bNext"));
-    kwz::SetDialogButtonCaption(IDCANCEL, CommonText(L"lCancel"));
-    kwz::SetDialogButtonCaption(IDOK, CommonText(L"lOk"));
+    // The boxes of the wizard and of the run speak the run's language; a
+    // language file without a caption leaves the library's own.
+    const std::pair<int, const wchar_t*> captions[] = {
+        {IDCANCEL, L"lCancel"}, {IDOK, L"lOk"}, {IDABORT, L"lAbort"}, {IDRETRY, L"lRetry"}, {IDIGNORE, L"lIgnore"}};
+    for (const auto& [id, key] : captions)
+        if (const std::wstring caption = CommonText(key); !caption.empty()) kwz::SetDialogButtonCaption(id, caption);
     lbVerInfo_->SetCaption(CurrentInstaller->ProductInfo().GetFullVersion());
 }
 
 void TInstallerForm::Notify(int32_t code, intptr_t data) { navigator_.Notify(code, data); }
 
-bool TInstallerForm::CloseQuery() {
-    const bool unfinished = State() != TInstallerState::Finished;
-    if (!navigator_.CloseQuery()) return false;
-    closedByUser_ = unfinished;
-    return true;
+bool TInstallerForm::CloseQuery() { return navigator_.CloseQuery(); }
+
+// The first page is activated while the window is still hidden, when no
+// control can take the focus; the system then gives it to the window itself
+// when it first shows. The page's own choice (or Next) takes it instead.
+LRESULT TInstallerForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = kwz::TKWZForm::HandleMessage(message, wParam, lParam);
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && ActiveControl() == nullptr) {
+        if (CurrentPage() != nullptr) CurrentPage()->Shown();
+        FocusNextIfNone();
+    }
+    return result;
 }
 
 void TInstallerForm::ColorSchemeChanged() {

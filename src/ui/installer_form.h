@@ -21,7 +21,8 @@ class TInstallerForm : public kwz::TKWZForm, public IInstallerNotify, private IW
 public:
     TInstallerForm();
     // Starts the programs chosen on the finish page (after a clean
-    // installation only).
+    // installation left through Finish or the close box, not through the
+    // close question).
     ~TInstallerForm() override;
 
     void Notify(int32_t code, intptr_t data) override;
@@ -31,14 +32,16 @@ public:
     kwz::TKWZButton& NextButton() { return *bNext_; }
     kwz::TKWZButton& BackButton() { return *bBack_; }
     void SetActivePage(TInstallerCustomPage* page) { navigator_.SetActivePage(page); }
-    // Whether the user closed the window before the run had finished.
-    bool ClosedByUser() const { return closedByUser_; }
+    // Whether the user closed the window before the run had completed (it
+    // never started, or the close stopped it).
+    bool ClosedByUser() const { return navigator_.LeftUnfinished(); }
 
 protected:
     void ColorSchemeChanged() override;
     void ScaleFactorChanged() override;
     bool CloseQuery() override;
     void Paint(HDC dc, const RECT& client) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void CreatePages();
@@ -70,5 +73,4 @@ private:
     std::unique_ptr<kwz::TKWZImageBitmap> headerDark_;
     TWizardNavigator navigator_{pages_, *this, *this};
     std::optional<TInstallerListening> listening_;
-    bool closedByUser_ = false;
 };

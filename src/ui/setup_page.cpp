@@ -1,6 +1,8 @@
 #include "ui/setup_page.h"
 
 #include <cwctype>
+#include <memory>
+#include <thread>
 
 #include "core/destination.h"
 #include "core/installer.h"
@@ -41,7 +43,7 @@ void TInstallerPageSetup::Localize() {
     PathEdit->Button(0).SetCaption(GetText(L"Browse"));
 }
 
-bool TInstallerPageSetup::CanGoNext() { return !PathEdit->EditText().empty() && problem_.empty(); }
+bool TInstallerPageSetup::CanGoNext() { return !PathEdit->EditText().empty() && problem_.empty() && !checking_; }
 
 void TInstallerPageSetup::Prepare() { UpdatePage(); }
 
@@ -60,15 +62,65 @@ bool IsFullPath(const std::wstring& text) {
 
 }  // namespace
 
+std::function<std::wstring(const std::wstring&)> TInstallerPageSetup::CheckFolder = [](const std::wstring& path) {
+    try {
+        return FolderCreationProblem(CheckedDestination(path));
+    } catch (const EInstallerDestinationError& e) {
+        return e.Message();
+    }
+};
+
 std::wstring TInstallerPageSetup::Validate(const std::wstring& text) const {
     if (text.empty()) return std::wstring();
     if (!IsFullPath(text))
         return L"\"" + text + L"\" is not a full path. Enter the folder with its drive, such as C:\\Apps\\YAVO.";
-    try {
-        return FolderCreationProblem(CheckedDestination(text));
-    } catch (const EInstallerDestinationError& e) {
-        return e.Message();
-    }
+    return CheckFolder(text);
+}
+
+namespace {
+
+// The answer of a check made off the main thread; posted to the page.
+constexpr UINT kFolderChecked = WM_APP + 1;
+struct TFolderCheck {
+    uint64_t Id;
+    std::wstring Text;
+    std::wstring Problem;
+};
+
+bool OnNetworkShare(const std::wstring& text) {
+    return text.size() > 2 && (text[0] == L'\\' || text[0] == L'/') && (text[1] == L'\\' || text[1] == L'/');
+}
+
+}  // namespace
+
+void TInstallerPageSetup::StartNetworkCheck(const std::wstring& text) {
+    const uint64_t id = ++checkId_;
+    checking_ = true;
+    problem_.clear();
+    UpdatePage();
+    // The thread owns copies of all it uses: the page may be gone when it
+    // ends, and a message to a window that is gone is not delivered.
+    std::thread([check = CheckFolder, text, id, page = Handle()] {
+        auto answer = std::make_unique<TFolderCheck>(TFolderCheck{id, text, check(text)});
+        if (PostMessageW(page, kFolderChecked, 0, reinterpret_cast<LPARAM>(answer.get()))) answer.release();
+    }).detach();
+}
+
+LRESULT TInstallerPageSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kFolderChecked) return TInstallerPage::HandleMessage(message, wParam, lParam);
+    const std::unique_ptr<TFolderCheck> answer(reinterpret_cast<TFolderCheck*>(lParam));
+    if (answer->Id == checkId_ && checking_) NetworkCheckDone(answer->Text, answer->Problem);
+    return 0;
+}
+
+void TInstallerPageSetup::NetworkCheckDone(const std::wstring& text, const std::wstring& problem) {
+    checking_ = false;
+    const bool fromEdit = updatingFromEdit_;
+    updatingFromEdit_ = true;  // the edit keeps what was typed
+    problem_ = problem;
+    if (problem_.empty()) SetDestination(text);
+    else UpdatePage();
+    updatingFromEdit_ = fromEdit;
 }
 
 void TInstallerPageSetup::UpdatePage() {
@@ -135,6 +187,14 @@ std::vector<std::wstring> TInstallerPageSetup::Warnings() const {
 void TInstallerPageSetup::EditChanged() {
     if (updatingFromEdit_) {
         const std::wstring text = PathEdit->EditText();
+        if (OnNetworkShare(text) && IsFullPath(text)) {
+            StartNetworkCheck(text);
+            updatingFromEdit_ = false;
+            return;
+        }
+        // An answer still awaited is for a text typed earlier.
+        ++checkId_;
+        checking_ = false;
         problem_ = Validate(text);
         if (problem_.empty() && !text.empty())
             SetDestination(text);

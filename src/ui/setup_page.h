@@ -5,6 +5,7 @@
 // the reason under the choices and Next disabled, before the run starts.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,11 @@ public:
 
     // The folder browser; tests answer in its place.
     static std::function<std::optional<std::wstring>(const kwz::TKWZFolderBrowserParams&)> BrowseForFolder;
+    // Checks a full path: the reason it cannot be the destination (or be
+    // made), or empty. A folder on a network share is checked on a thread of
+    // its own, since reaching the share can take seconds; tests put their
+    // own check here.
+    static std::function<std::wstring(const std::wstring& path)> CheckFolder;
 
     kwz::TKWZEdit* PathEdit = nullptr;
     kwz::TKWZCheckBox* CB4 = nullptr;  // back up before updating
@@ -40,6 +46,7 @@ public:
 protected:
     void CreateControls() override;
     void Localize() override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void UpdatePage();
@@ -54,8 +61,15 @@ private:
     // Checks the folder the edit holds; the reason it cannot be the
     // destination, or empty.
     std::wstring Validate(const std::wstring& text) const;
+    // Checks a folder on a network share off the main thread; the answer
+    // comes back as a message, and only the answer for the text typed last
+    // is taken.
+    void StartNetworkCheck(const std::wstring& text);
+    void NetworkCheckDone(const std::wstring& text, const std::wstring& problem);
 
     bool updatingFromEdit_ = false;
+    uint64_t checkId_ = 0;   // the check whose answer is awaited
+    bool checking_ = false;  // Next waits for that answer
     std::wstring problem_;  // why the edit's folder is refused
     std::vector<std::unique_ptr<kwz::TKWZValidationLabel>> warnings_;
 };

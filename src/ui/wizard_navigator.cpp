@@ -50,16 +50,36 @@ bool TWizardNavigator::CloseQuery() {
     // A close that arrives while a question of the run is open (from the
     // taskbar, say) is refused; the question is answered first.
     if (run_.WorkerIsWaiting()) return false;
-    if (!view_.ConfirmClose()) return false;
-    // A running worker stops; it then reports its end (as cancelled) and the
-    // window moves on as after any run.
-    run_.FreeThread();
+    // A second close while the question is open (it runs its own message
+    // loop) waits for that answer.
+    if (asking_) return false;
+    bool confirmed = false;
+    {
+        struct TAsking {
+            bool& Flag;
+            explicit TAsking(bool& flag) : Flag(flag) { Flag = true; }
+            ~TAsking() { Flag = false; }
+        } asking(asking_);
+        confirmed = view_.ConfirmClose();
+    }
+    if (!confirmed) return false;
+    leftThroughQuestion_ = true;
+    // The run may have ended while the question was open; one still going
+    // stops now, reports its end (as stopped) and the window moves on as
+    // after any run. Whether it completed is read from that report, not
+    // from the state before the question.
+    if (run_.State() == TInstallerState::Running) run_.FreeThread();
     return true;
 }
 
-void TWizardNavigator::Notify(int32_t code, intptr_t) {
+bool TWizardNavigator::LeftUnfinished() const {
+    return leftThroughQuestion_ && (run_.State() != TInstallerState::Finished || runStopped_);
+}
+
+void TWizardNavigator::Notify(int32_t code, intptr_t data) {
     switch (code) {
     case ncFinished:
+        runStopped_ = data != 0;
         if (run_.IsAuto() && !run_.HasErrors()) view_.CloseWindow();
         else NextClick();
         break;

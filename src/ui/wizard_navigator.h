@@ -66,8 +66,16 @@ public:
     void NextClick();
     void BackClick();
     // Whether the window may close now; asks when the run has not finished
-    // and stops the worker when the answer allows closing.
+    // and stops the worker when the answer allows closing. The answer is
+    // judged when it is given: a run that finished while the question was
+    // open is not stopped.
     bool CloseQuery();
+    // Whether the person left through the close question (the programs of
+    // the finish page, never chosen then, are not started).
+    bool LeftThroughQuestion() const { return leftThroughQuestion_; }
+    // Whether the window was left before the run had completed: it never
+    // started, or it ended because it was stopped.
+    bool LeftUnfinished() const;
     // The run's notifications: finished, navigation, repaint.
     void Notify(int32_t code, intptr_t data);
 
@@ -76,4 +84,7 @@ private:
     IWizardView& view_;
     IWizardRun& run_;
     TInstallerCustomPage* current_ = nullptr;
+    bool asking_ = false;               // the close question is open
+    bool leftThroughQuestion_ = false;
+    bool runStopped_ = false;           // the run reported that it was stopped
 };

@@ -158,12 +158,34 @@ start 'C:\Program Files\YAVO\Uninstall.exe'
 choose_language Return
 wait_windows 1 60 || fail "the uninstall wizard did not appear"
 focus_wizard
-key alt+b alt+s      # remove the backups and the users' content
+key alt+r alt+s      # remove the backups and the users' content
 key Return           # uninstall
 sleep 6
 key Return           # finish
 wait_file "$dest" 60 gone || fail "the installation folder stayed after uninstalling with its content"
 wait_file "$menu_folder" 30 gone || fail "the shortcuts stayed after uninstalling"
+uninstall_silently
+
+# 4. German: on the integration page each Alt letter reaches one control;
+# Alt+W is Next ("Weiter"), not a box.
+start "$exe"
+choose_language Up Return
+wait_windows 1 60 || fail "the wizard did not appear (German)"
+focus_wizard
+key Return           # welcome -> licence
+key Tab space        # accept the licence
+key Return           # licence -> destination
+key Return           # destination -> integration
+key alt+d            # no desktop shortcut ("Desktop")
+key alt+w            # integration -> ready to install ("Weiter")
+key Return           # install
+sleep 6
+key alt+s alt+l      # "starten", "Liesmich": no programs after the run
+key Return           # finish
+code=$(wait_exit 30)
+[ "$code" = 0 ] || fail "the German install ended with $code"
+[ -f "$menu_link" ] || fail "the German install made no start menu shortcut"
+[ -e "$desktop_link" ] && fail "the German install made a desktop shortcut though it was unticked"
 uninstall_silently
 
 [ $failures -eq 0 ] && echo "ok: product pages end to end"

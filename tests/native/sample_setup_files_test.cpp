@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -43,7 +44,89 @@ size_t Count(const std::wstring& text, const std::wstring& what) {
 // stand-in programs).
 const std::set<std::wstring> kBuiltPrograms = {L"YAVO.exe", L"Elevator.exe"};
 
+// Upper case for the sample's scripts (Latin, Latin-1, Cyrillic), the same on
+// every system the test runs on.
+wchar_t Fold(wchar_t c) {
+    if ((c >= L'a' && c <= L'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x430 && c <= 0x44F))
+        return static_cast<wchar_t>(c - 0x20);
+    if (c >= 0x450 && c <= 0x45F) return static_cast<wchar_t>(c - 0x50);
+    return c;
+}
+
+// The letter a caption gives to Alt ("&&" is a plain "&"); 0 when none.
+wchar_t Mnemonic(const std::wstring& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != L'&') continue;
+        if (caption[i + 1] != L'&') return Fold(caption[i + 1]);
+        ++i;
+    }
+    return 0;
+}
+
+// The sections of a language file named like pages ("[Page...]").
+std::set<std::wstring> PageSections(const fs::path& file) {
+    std::ifstream in(file);
+    std::set<std::wstring> pages;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("[Page", 0) == 0 && line.back() == ']')
+            pages.insert(kwz::Utf8ToWide(line.substr(1, line.size() - 2)));
+    }
+    return pages;
+}
+
+// The navigation buttons that can show beside each page's own controls:
+// Back where the page may have one before it, and every caption Next can
+// take there (it names the step that follows).
+const std::vector<std::pair<std::wstring, std::vector<std::wstring>>> kPageButtons = {
+    {L"PageWelcome", {L"bNext", L"bInstall", L"bUninstall"}},
+    {L"PageLicense", {L"bBack", L"bNext", L"bInstall"}},
+    {L"PageSetup", {L"bBack", L"bNext", L"bInstall"}},
+    {L"PageAddons", {L"bBack", L"bNext", L"bInstall"}},
+    {L"PageIntegration", {L"bBack", L"bNext", L"bInstall"}},
+    {L"PageReadyToInstall", {L"bBack", L"bNext", L"bInstall"}},
+    {L"PageInstall", {L"bNext"}},
+    {L"PageUninstallParams", {L"bBack", L"bNext", L"bUninstall"}},
+    {L"PageUninstall", {L"bNext"}},
+    {L"PageFinish", {L"bFinish"}},
+    {L"PageUninstallFinish", {L"bFinish"}},
+};
+
 }  // namespace
+
+// Alt with a letter must reach one control: on every page of every language,
+// no two of the page's captions, nor a caption and a navigation button
+// shown with it, share a letter. The header's title and description are
+// drawn as plain text and take no letter.
+TEST(SampleSetupFiles, EveryPageGivesEachAltLetterOnce) {
+    for (const auto& file : LanguageFiles()) {
+        SCOPED_TRACE(file.filename().string());
+        kwz::TKWZIniFile ini(file.wstring());
+        std::set<std::wstring> pagesSeen;
+        for (const auto& [page, buttons] : kPageButtons) {
+            pagesSeen.insert(page);
+            std::vector<std::pair<wchar_t, std::wstring>> letters;  // letter, "section/key"
+            for (const std::wstring& button : buttons)
+                letters.emplace_back(Mnemonic(ini.ReadString(L"Common", button)), L"Common/" + button);
+            std::vector<std::wstring> keys;
+            ini.ReadSection(page, keys);
+            for (const std::wstring& key : keys)
+                if (key != L"Title" && key != L"Description")
+                    letters.emplace_back(Mnemonic(ini.ReadString(page, key)), page + L"/" + key);
+            for (size_t i = 0; i < letters.size(); ++i)
+                for (size_t j = i + 1; j < letters.size(); ++j) {
+                    const bool bothButtons = i < buttons.size() && j < buttons.size();  // never shown together
+                    if (letters[i].first != 0 && letters[i].first == letters[j].first && !bothButtons)
+                        ADD_FAILURE() << kwz::WideToUtf8(letters[i].second) << " and "
+                                      << kwz::WideToUtf8(letters[j].second) << " share Alt+"
+                                      << kwz::WideToUtf8(std::wstring(1, letters[i].first));
+                }
+        }
+        // A page the table does not know would go unchecked.
+        for (const std::wstring& section : PageSections(file))
+            EXPECT_TRUE(pagesSeen.count(section)) << kwz::WideToUtf8(section);
+    }
+}
 
 TEST(SampleSetupFiles, EveryLanguageFileHasEveryText) {
     const auto files = LanguageFiles();

@@ -75,3 +75,25 @@ TEST(MessageDialogTest, EscapeAnswersCancelOrTheOnlyButton) {
     }
     SetSkinnedMessageDialogs(false);
 }
+
+// Enter presses the button that has the focus, as in the system's box: the
+// default (Cancel here) until the person moves to another button.
+TEST(MessageDialogTest, EnterPressesTheFocusedButton) {
+    SetSkinnedMessageDialogs(true);
+    for (auto [moveTo, expected] : std::vector<std::pair<int, int>>{{0, IDCANCEL}, {IDOK, IDOK}}) {
+        auto enter = std::async(std::launch::async, [moveTo] {
+            auto box = testing_support::WaitForMessageBox(GetCurrentProcessId(), 10000);
+            if (!box) return;
+            if (moveTo != 0)
+                SendMessageW(box->Window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(box->Window, moveTo)),
+                             TRUE);
+            HWND target = GetDlgItem(box->Window, moveTo != 0 ? moveTo : IDCANCEL);
+            PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+            PostMessageW(target, WM_KEYUP, VK_RETURN, 0xC01C0001);
+        });
+        EXPECT_EQ(ShowMessageDialog(nullptr, L"Quit?", L"Caption", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2),
+                  expected);
+        enter.get();
+    }
+    SetSkinnedMessageDialogs(false);
+}

@@ -228,16 +228,26 @@ TEST_F(InstallerTest, SetDestPathReloadsOnlyOnChange) {
 
     installer->SetDestPath(L"D:\\P");
     EXPECT_EQ(int(installer->Flags()), int(AUTO | UPDATE | PORTABLE));
-    // Leaving the portable installation removes UPDATE but never PORTABLE.
+    // Leaving the portable installation removes UPDATE, and PORTABLE with it:
+    // the mode was that installation's, not the one asked for.
     installer->SetDestPath(L"D:\\Q");
-    EXPECT_EQ(int(installer->Flags()), int(AUTO | PORTABLE));
-    // Moving under Program Files removes PORTABLE (the prefix test ignores case).
-    installer->SetDestPath(L"c:\\program files\\Q");
     EXPECT_EQ(int(installer->Flags()), int(AUTO));
 
     // Relative parts are resolved to a full path.
     installer->SetDestPath(L"D:\\A\\.\\B\\..\\C");
     EXPECT_EQ(Text(installer->DestPath()), "D:\\A\\C\\");
+
+    // A portable run asked for stays portable wherever it goes, except under
+    // Program Files (the prefix test ignores case).
+    installer.reset();
+    auto portable = Make(L"/AUTO=D:\\A /PORTABLE");
+    portable->SetDestPath(L"D:\\P");
+    portable->SetDestPath(L"D:\\Q");
+    EXPECT_EQ(int(portable->Flags()), int(AUTO | PORTABLE));
+    portable->SetDestPath(L"c:\\program files\\Q");
+    EXPECT_EQ(int(portable->Flags()), int(AUTO));
+    portable->SetDestPath(L"D:\\Q");
+    EXPECT_EQ(int(portable->Flags()), int(AUTO | PORTABLE));
 }
 
 TEST_F(InstallerTest, FlagRules) {

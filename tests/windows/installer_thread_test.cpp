@@ -13,6 +13,7 @@
 #include "lib/strings.h"
 #include "lib/win/thread.h"
 #include "message_box_driver.h"
+#include "watchdog.h"
 #include "test_product.h"
 
 namespace {
@@ -162,30 +163,6 @@ private:
     std::thread thread_;
 };
 
-// Ends the process when a test does not finish in time (a deadlock would
-// otherwise hold the whole test binary until its time limit).
-class Watchdog {
-public:
-    explicit Watchdog(DWORD ms) : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-        thread_ = std::thread([this, ms] {
-            if (WaitForSingleObject(done_, ms) == WAIT_TIMEOUT) {
-                fprintf(stderr, "deadlock: the test did not finish within %lu ms\n", static_cast<unsigned long>(ms));
-                fflush(stderr);
-                TerminateProcess(GetCurrentProcess(), 3);
-            }
-        });
-    }
-    ~Watchdog() {
-        SetEvent(done_);
-        thread_.join();
-        CloseHandle(done_);
-    }
-
-private:
-    HANDLE done_;
-    std::thread thread_;
-};
-
 class InstallerThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -322,7 +299,7 @@ TEST_F(InstallerThreadTest, NewestListenerHearsFirst) {
 
 TEST_F(InstallerThreadTest, CancelThatReportsDoesNotDeadlock) {
     script_.classes = {Cls<Plain>(), Cls<ReportingOnCancel>(), Cls<Plain>()};
-    Watchdog watchdog(30000);
+    testing_support::Watchdog watchdog(30000);
     installer_->Start(false);
     kwz::WaitPumpingSentMessages(script_.inSecondAction);
     installer_->FreeThread();

@@ -488,7 +488,7 @@ TEST_F(PrepareTest, Summary) {
     const std::wstring head = L"Options\r\n    ";
     const Case cases[] = {
         {"update", "[System]\r\nVersion=5000\r\n", L"/UPDATE", false, head + L"Update\r\n    Back up\r\n"},
-        {"fresh", nullptr, L"", false, head + L"Normal\r\n    Back up\r\n"},
+        {"fresh: nothing to back up", nullptr, L"", false, head + L"Normal\r\n"},
         {"portable, no backup", nullptr, L"/PORTABLE /NOBACKUP", true, head + L"Portable\r\n"},
         {"not updatable", "[System]\r\nVersion=6000\r\n", L"", false,
          head + L"Normal\r\n    Back up\r\n\r\nOptions\r\n    Another copy\r\n"},

@@ -3,6 +3,8 @@
 // warnings, and folders that are refused on the page with Next disabled.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/page_classes.h"
+#include "lib/ui/application.h"
 #include "lib/win/file_utils.h"
 #include "product/product_info_yavo.h"
 #include "scratch_folder.h"
@@ -224,4 +227,85 @@ TEST_F(SetupPageTest, PortableModeLeavesProgramFilesAndNormalModeReturnsFromTheD
     page.CB2->Click();
     EXPECT_EQ(Installer().DestPath(), dest_);
     EXPECT_FALSE(Installer().HasFlag(ifPortable));
+}
+
+// The mode follows the installation being updated while Update is ticked,
+// and the person's own radio choice otherwise; folders passed while typing
+// leave nothing behind, and the integration choices survive typing.
+TEST_F(SetupPageTest, TypingAndTickingKeepTheModeAndChoicesThePersonMade) {
+    using Step = std::function<void(TInstallerPageSetup&)>;
+    const std::wstring portableCopy = scratch_.Path() + L"P";
+    const std::wstring empty = scratch_.Path() + L"P2";
+    const Step updateBox = [](TInstallerPageSetup& page) { page.CB1->Click(); };
+    const Step portableRadio = [](TInstallerPageSetup& page) { page.CB3->Click(); };
+    const auto type = [](const std::wstring& text) { return Step([text](TInstallerPageSetup& page) { Type(page, text); }); };
+    const Step noDesktopShortcut = [this](TInstallerPageSetup&) {
+        Installer().Options.WriteBool(L"Integration", L"ShortcutDesktop", false);
+    };
+    struct Case {
+        const char* name;
+        bool normalCopyAtDest;  // else dest_ holds nothing
+        std::vector<Step> steps;
+        bool update, portable, desktopShortcut;
+    } cases[] = {
+        {"update unticked, portable chosen, update ticked again", true, {updateBox, portableRadio, updateBox}, true,
+         false, true},
+        {"typing through a portable copy", false, {type(portableCopy), type(empty)}, false, false, true},
+        {"stopping at the portable copy updates it as portable", false, {type(empty), type(portableCopy)}, true, true,
+         true},
+        {"portable chosen, typing through an updatable normal copy", false,
+         {portableRadio, type(dest_), type(empty)}, false, true, true},
+        {"a character typed and deleted", false, {noDesktopShortcut, type(dest_ + L"x"), type(dest_)}, false, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        DeleteFileW((dest_ + L"YAVO.ini").c_str());
+        if (c.normalCopyAtDest) Installed(5000, false);
+        scratch_.File(L"P\\YAVO.ini", "[System]\r\nVersion=5000\r\nUserMode=0\r\n");
+        auto& page = Show();
+        for (const Step& step : c.steps) step(page);
+        EXPECT_EQ(Installer().HasFlag(ifUpdate), c.update) << c.name;
+        EXPECT_EQ(Installer().HasFlag(ifPortable), c.portable) << c.name;
+        EXPECT_EQ(page.CB3->Checked(), c.portable) << c.name;
+        EXPECT_EQ(page.CB2->Checked(), !c.portable) << c.name;
+        EXPECT_EQ(Installer().Options.ReadBool(L"Integration", L"ShortcutDesktop", true), c.desktopShortcut) << c.name;
+        pages_.reset();
+        installer_.reset();
+    }
+}
+
+// A folder on a network share is checked off the page's thread: typing never
+// waits for the share, Next waits for the answer, and only the answer for the
+// text typed last is shown.
+TEST_F(SetupPageTest, ANetworkFolderIsCheckedWithoutHoldingThePage) {
+    auto& page = Show();
+    const auto savedCheck = TInstallerPageSetup::CheckFolder;
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> answered{0};
+    TInstallerPageSetup::CheckFolder = [&](const std::wstring& path) {
+        WaitForSingleObject(release, 10000);  // a share that is slow to answer
+        ++answered;
+        return L"No share: " + path;
+    };
+    const ULONGLONG start = GetTickCount64();
+    Type(page, L"\\\\server\\share\\YAV");
+    Type(page, L"\\\\server\\share\\YAVO");
+    EXPECT_LT(GetTickCount64() - start, 5000u);
+    EXPECT_EQ(answered, 0);
+    EXPECT_FALSE(page.CanGoNext());
+    EXPECT_EQ(Installer().DestPath(), dest_);
+    SetEvent(release);
+    for (int i = 0; i < 500 && (answered < 2 || page.Warnings().empty()); ++i) {
+        kwz::ProcessMessages();
+        Sleep(10);
+    }
+    kwz::ProcessMessages();
+    EXPECT_EQ(page.Warnings(), std::vector<std::wstring>{L"No share: \\\\server\\share\\YAVO"});
+    EXPECT_FALSE(page.CanGoNext());
+    EXPECT_EQ(page.PathEdit->EditText(), L"\\\\server\\share\\YAVO");
+    EXPECT_EQ(Installer().DestPath(), dest_);
+    TInstallerPageSetup::CheckFolder = savedCheck;
+    Type(page, dest_);
+    EXPECT_TRUE(page.CanGoNext());
+    CloseHandle(release);
 }

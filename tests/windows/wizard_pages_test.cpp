@@ -4,9 +4,12 @@
 // window messages and the run's real worker thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "core/installer.h"
 #include "core/installer_action.h"
 #include "core/installer_errors.h"
+#include "core/extract_action.h"
 #include "core/installer_resources.h"
 #include "core/spawn_service.h"
 #include "core/summary_builder.h"
@@ -21,7 +25,9 @@
 #include "lib/ui/application.h"
 #include "lib/ui/check_box.h"
 #include "lib/ui/label.h"
+#include "lib/ui/link_label.h"
 #include "lib/ui/memo.h"
+#include "lib/ui/message_dialog.h"
 #include "lib/ui/rich_viewer.h"
 #include "lib/ui/style_manager.h"
 #include "lib/win/registry.h"
@@ -31,18 +37,32 @@
 #include "ui/installer_page.h"
 #include "ui/license_page.h"
 #include "ui/ready_to_install_page.h"
+#include "message_box_driver.h"
 #include "test_product.h"
+#include "watchdog.h"
 #include "window_pixel.h"
 
 namespace {
 
 using testing_support::PixelOf;
 
+// How the run's action works in the tests that close the window.
+enum class Work {
+    Quick,   // done at once
+    Stream,  // reports progress without pause until it is stopped
+    Hold,    // waits for Release
+    Ask,     // asks whether to retry a file in use
+};
+
 // What the run's actions did and what the summary asked of them.
 struct RunRecord {
     bool fail = false;
     int executed = 0;
     int summaries = 0;
+    Work work = Work::Quick;
+    HANDLE release = nullptr;
+    std::atomic<bool> cancelled{false};
+    int answer = 0;  // of the question asked
 };
 RunRecord* record = nullptr;
 
@@ -58,7 +78,21 @@ public:
     void Execute() override {
         ++record->executed;
         if (record->fail) throw EInstallerInstallError(L"Cannot write \"YAVO.exe\".");
+        switch (record->work) {
+            case Work::Quick:
+                break;
+            case Work::Stream:
+                for (int i = 0; !record->cancelled; ++i) SetProgress(i % 100);
+                break;
+            case Work::Hold:
+                WaitForSingleObject(record->release, 20000);
+                break;
+            case Work::Ask:
+                record->answer = TInstallerExtractHelper::AskInUse(L"YAVO.exe is in use.");
+                break;
+        }
     }
+    void Cancel() override { record->cancelled = true; }
 };
 
 // Welcome, licence and summary before the installation; the welcome page
@@ -159,10 +193,11 @@ protected:
     }
 
     // The installer over the sample's setup files (an uninstaller's data
-    // package holds "Uninstall.ini") and its window, shown.
-    void Open(bool uninstall) {
+    // package holds "Uninstall.ini") in the language given, and its window,
+    // shown.
+    void Open(bool uninstall, const std::wstring& language = L"English.lng") {
         test_packages::TEntries setup;
-        for (const wchar_t* name : {L"Install.xml", L"English.lng", L"License_EN.rtf", L"header.png",
+        for (const wchar_t* name : {L"Install.xml", L"English.lng", L"German.lng", L"License_EN.rtf", L"header.png",
                                     L"header_dark.png", L"wizard_light.png", L"wizard_dark.png"})
             setup.push_back({name, SampleSetupFile(name)});
         test_packages::TEntries product;
@@ -173,7 +208,7 @@ protected:
         };
         installer_ = std::make_unique<TInstaller>(L"");
         if (uninstall) installer_->SetDestPath(L"C:\\Apps\\YAVO\\");
-        installer_->Resources().InitializeLanguages();
+        installer_->Resources().InitializeLanguages([language](TInstallerResources&) { return language; });
         form_ = std::make_unique<TInstallerForm>();
         form_->Show();
         kwz::ProcessMessages();
@@ -212,6 +247,7 @@ using kwz::TKWZRichViewer;
 TEST_F(WizardPagesTest, AnInstallationFromWelcomeToFinish) {
     Open(false);
     EXPECT_EQ(PageName(), L"PageWelcome");
+    EXPECT_EQ(GetFocus(), form_->NextButton().Handle());  // not the window's
     EXPECT_FALSE(BackShown());
     EXPECT_EQ(NextCaption(), L"&Next >");
 
@@ -291,8 +327,13 @@ TEST_F(WizardPagesTest, AnInstallationFromWelcomeToFinish) {
     Click(*readme);
     EXPECT_FALSE(installer_->Options.ReadBool(L"Actions", L"$DESTReadme.txt", true));
     EXPECT_TRUE(installer_->Options.ReadBool(L"Actions", L"$DESTYAVO.exe", false));
-    EXPECT_TRUE(Shown(Find<TKWZLabel>(Page(), L"https://www.yavo.example/")));
+    auto* homePage = Find<kwz::TKWZLinkLabel>(Page(), L"https://www.yavo.example/");
+    ASSERT_TRUE(Shown(homePage));
+    // The link opens through the spawn service, with the user's rights.
     EXPECT_TRUE(launched_.empty());
+    homePage->Click();
+    EXPECT_EQ(launched_, std::vector<std::wstring>{L"https://www.yavo.example/"});
+    launched_.clear();
     form_.reset();
     EXPECT_EQ(launched_, std::vector<std::wstring>{L"C:\\Apps\\YAVO\\YAVO.exe"});
 }
@@ -336,6 +377,114 @@ TEST_F(WizardPagesTest, AnUninstallationNamesItsButtonAndEndsOnItsOwnFinishPage)
     installer_->Options.WriteBool(L"Actions", L"$DESTYAVO.exe", true);
     form_.reset();
     EXPECT_TRUE(launched_.empty());  // an uninstallation starts nothing
+}
+
+// Hears of the run's end before the window does (registered after it).
+class RunEnd : public IInstallerNotify {
+public:
+    std::atomic<int> Ends{0};
+    std::atomic<bool> Stopped{false};
+    void Notify(int32_t code, intptr_t data) override {
+        if (code != ncFinished) return;
+        Stopped = data != 0;
+        ++Ends;
+    }
+};
+
+// Closing the wizard of a German run while the run works, while it asks a
+// question and as it ends: nothing hangs, the question takes its keys, a
+// close during the question waits for the answer, and the window reports the
+// run as it ended when the close question was answered. Every box is the
+// skinned dialog in the run's language. The boxes are answered from a second
+// thread, as a user would.
+TEST_F(WizardPagesTest, ClosingDuringAndAtTheEndOfTheRun) {
+    struct Case {
+        const char* name;
+        Work work;
+        bool closes;        // the window goes
+        bool cancelled;     // reported as left unfinished
+        int questionAnswer; // of the in-use question (0: none asked)
+    } cases[] = {
+        {"during a stream of progress", Work::Stream, true, true, 0},
+        {"as the run ends", Work::Hold, true, false, 0},
+        {"during a question", Work::Ask, false, false, IDRETRY},
+    };
+    kwz::SetSkinnedMessageDialogs(true);  // as the wizard's entry does
+    for (const Case& c : cases) {
+        testing_support::Watchdog watchdog(60000);
+        record_.executed = 0;
+        record_.cancelled = false;
+        record_.answer = 0;
+        record_.work = c.work;
+        record_.release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        Open(false, L"German.lng");
+        RunEnd end;
+        std::optional<TInstallerListening> listening(std::in_place, *installer_, end);
+        form_->SetActivePage(form_->Pages().FindPrevious(form_->Pages().FindPrevious(form_->Pages().Last())));
+        ASSERT_EQ(PageName(), L"PageReadyToInstall") << c.name;
+        const HWND window = form_->Handle();
+        const DWORD mainThread = GetCurrentThreadId();
+        std::vector<std::wstring> boxes, buttons;
+        auto user = std::async(std::launch::async, [&] {
+            if (c.work == Work::Ask) {
+                auto question = testing_support::WaitForMessageBox(GetCurrentProcessId(), 20000);
+                if (!question) return;
+                boxes.push_back(question->Text);
+                buttons = question->Buttons;
+                // A close now waits for the answer: no second box comes.
+                PostMessageW(window, WM_CLOSE, 0, 0);
+                Sleep(500);
+                if (auto other = testing_support::WaitForMessageBox(GetCurrentProcessId(), 100);
+                    other && other->Window != question->Window)
+                    boxes.push_back(other->Text);
+                // Space on the focused button (Retry, the default) answers.
+                GUITHREADINFO info{};
+                info.cbSize = sizeof(info);
+                if (!GetGUIThreadInfo(mainThread, &info) || !info.hwndFocus) return;
+                PostMessageW(info.hwndFocus, WM_KEYDOWN, VK_SPACE, 0x00390001);
+                PostMessageW(info.hwndFocus, WM_KEYUP, VK_SPACE, 0xC0390001);
+                return;
+            }
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            auto box = testing_support::WaitForMessageBox(GetCurrentProcessId(), 20000);
+            if (!box) return;
+            boxes.push_back(box->Text);
+            buttons = box->Buttons;
+            if (c.work == Work::Hold) {
+                // The run ends while the question is open.
+                SetEvent(record_.release);
+                for (int i = 0; i < 1000 && end.Ends == 0; ++i) Sleep(10);
+            }
+            testing_support::PressButton(*box, IDOK);
+        });
+        Next();
+        if (c.closes) kwz::RunMessageLoop();  // until the window has gone
+        else WaitForTheRun();
+        user.get();
+        EXPECT_EQ(IsWindow(window) != FALSE, !c.closes) << c.name;
+        EXPECT_EQ(end.Ends, 1) << c.name;
+        EXPECT_EQ(end.Stopped, c.cancelled) << c.name;
+        EXPECT_EQ(form_->ClosedByUser(), c.cancelled) << c.name;
+        EXPECT_EQ(record_.answer, c.questionAnswer) << c.name;
+        const bool asked = c.work == Work::Ask;
+        EXPECT_EQ(boxes, std::vector<std::wstring>{asked ? L"YAVO.exe is in use."
+                                                         : L"Das Setup ist nicht abgeschlossen. Möchten Sie es "
+                                                           L"wirklich beenden?"})
+            << c.name;
+        const std::vector<std::wstring> expectedButtons =
+            asked ? std::vector<std::wstring>{L"&Abbrechen", L"&Wiederholen", L"&Ignorieren"}
+                  : std::vector<std::wstring>{L"OK", L"Abbrechen"};
+        EXPECT_EQ(buttons, expectedButtons) << c.name;
+        // Left through the question, the window starts nothing, even after
+        // a run that completed: the person never chose on the finish page.
+        form_.reset();
+        EXPECT_EQ(launched_.empty(), c.closes) << c.name;
+        launched_.clear();
+        listening.reset();
+        installer_.reset();
+        CloseHandle(record_.release);
+    }
+    kwz::SetSkinnedMessageDialogs(false);
 }
 
 TEST_F(WizardPagesTest, TheOpenWizardFollowsTheAppThemeLive) {

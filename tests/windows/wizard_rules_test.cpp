@@ -4,6 +4,7 @@
 // the geometry at several display scales.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,10 @@ public:
     void CloseWindow() override { ++Closes; }
     bool ConfirmClose() override {
         ++Questions;
+        if (WhileAsking) WhileAsking();
         return Answer;
     }
+    std::function<void()> WhileAsking;  // what happens while the question is open
 };
 
 class FakeRun : public IWizardRun {
@@ -71,8 +74,10 @@ public:
     bool IsAuto() const override { return Auto; }
     void FreeThread() override {
         ++Freed;
+        if (OnFree) OnFree();
         RunState = TInstallerState::Finished;
     }
+    std::function<void()> OnFree;  // the worker's last report, made while it is waited for
 };
 
 template <class T>
@@ -182,6 +187,52 @@ TEST(WizardNavigation, CloseQueryAsksUntilTheRunHasFinished) {
     EXPECT_EQ(w.View.Questions, 2);
     EXPECT_TRUE(w.Navigator.CloseQuery());  // finished: no question
     EXPECT_EQ(w.View.Questions, 2);
+}
+
+// The answer is judged when it is given: what the run did while the question
+// was open decides whether it is stopped and how the window ends.
+TEST(WizardNavigation, TheCloseAnswerIsJudgedWhenGiven) {
+    enum class During { Nothing, RunCompletes, RunFails };
+    enum class AtStop { Stopped, CompletedFirst };
+    struct Case {
+        const char* name;
+        TInstallerState before;
+        During during;
+        bool answer;
+        AtStop atStop;
+        bool closes, freed, unfinished;
+    } cases[] = {
+        {"before the run", TInstallerState::Idle, During::Nothing, true, AtStop::Stopped, true, false, true},
+        {"run stopped", TInstallerState::Running, During::Nothing, true, AtStop::Stopped, true, true, true},
+        {"run completed meanwhile", TInstallerState::Running, During::RunCompletes, true, AtStop::Stopped, true, false,
+         false},
+        {"run failed meanwhile", TInstallerState::Running, During::RunFails, true, AtStop::Stopped, true, false, false},
+        {"completed, then Cancel", TInstallerState::Running, During::RunCompletes, false, AtStop::Stopped, false,
+         false, false},
+        // The stop comes after the worker's last action: it reports a
+        // completed run, and the window says so.
+        {"completed as it was stopped", TInstallerState::Running, During::Nothing, true, AtStop::CompletedFirst, true,
+         true, false},
+    };
+    for (const Case& c : cases) {
+        InstallWizard w;
+        w.Navigator.SetActivePage(&w.Install);
+        w.Run.RunState = c.before;
+        w.View.Answer = c.answer;
+        w.View.WhileAsking = [&] {
+            EXPECT_FALSE(w.Navigator.CloseQuery()) << c.name;  // a second close waits for this answer
+            if (c.during == During::Nothing) return;
+            w.Run.Errors = c.during == During::RunFails;
+            w.Run.RunState = TInstallerState::Finished;
+            w.Navigator.Notify(ncFinished, 0);
+        };
+        w.Run.OnFree = [&] { w.Navigator.Notify(ncFinished, c.atStop == AtStop::Stopped ? 1 : 0); };
+        EXPECT_EQ(w.Navigator.CloseQuery(), c.closes) << c.name;
+        EXPECT_EQ(w.View.Questions, 1) << c.name;
+        EXPECT_EQ(w.Run.Freed, c.freed ? 1 : 0) << c.name;
+        EXPECT_EQ(w.Navigator.LeftUnfinished(), c.unfinished) << c.name;
+        EXPECT_EQ(w.Navigator.LeftThroughQuestion(), c.closes) << c.name;
+    }
 }
 
 // A close while the worker waits for a question's answer would wait for that

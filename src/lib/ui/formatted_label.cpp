@@ -1,6 +1,6 @@
 #include "lib/ui/formatted_label.h"
 
-#include <shellapi.h>
+#include "lib/ui/link_opener.h"
 
 namespace kwz {
 
@@ -101,7 +101,7 @@ void TKWZFormattedLabel::Open(int link) {
         handler(links[link]);
         return;
     }
-    ShellExecuteW(Handle(), L"open", links[link].c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    OpenLink(links[link]);
 }
 
 void TKWZFormattedLabel::Click() { Open(focusedLink_); }

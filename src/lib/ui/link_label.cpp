@@ -1,6 +1,6 @@
 #include "lib/ui/link_label.h"
 
-#include <shellapi.h>
+#include "lib/ui/link_opener.h"
 
 namespace kwz {
 
@@ -14,7 +14,7 @@ void TKWZLinkLabel::Click() {
         handler(url_);
         return;
     }
-    ShellExecuteW(Handle(), L"open", url_.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    OpenLink(url_);
 }
 
 void TKWZLinkLabel::Paint(HDC dc, const RECT& client) {

@@ -9,6 +9,7 @@
 #include "lib/ui/gdi.h"
 #include "lib/ui/style_manager.h"
 #include "lib/ui/title_bar.h"
+#include "lib/win/message_box.h"
 #include "lib/win/system_info.h"
 
 namespace kwz {
@@ -198,6 +199,20 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             case WM_DRAWITEM:
                 DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), *state);
                 return TRUE;
+            case DM_GETDEFID: {
+                // Enter presses the button that has the focus, as in the
+                // system's box: drawn buttons do not move the default with
+                // the focus themselves.
+                int id = state->DefaultId;
+                HWND focus = GetFocus();
+                if (focus != nullptr && GetParent(focus) == dialog) {
+                    const int focused = GetDlgCtrlID(focus);
+                    if (std::find(state->Buttons.begin(), state->Buttons.end(), focused) != state->Buttons.end())
+                        id = focused;
+                }
+                SetWindowLongPtrW(dialog, DWLP_MSGRESULT, MAKELONG(id, DC_HASDEFID));
+                return TRUE;
+            }
             case WM_COMMAND: {
                 int id = LOWORD(wParam);
                 const auto& buttons = state->Buttons;
@@ -222,7 +237,12 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-void SetSkinnedMessageDialogs(bool enabled) { SkinnedEnabled() = enabled; }
+// The library's other boxes (kwz::ShowMessageBox: questions asked during a
+// run, reports of faults) follow the same switch.
+void SetSkinnedMessageDialogs(bool enabled) {
+    SkinnedEnabled() = enabled;
+    SetMessageBoxPresenter(enabled ? &ShowMessageDialog : nullptr);
+}
 bool SkinnedMessageDialogs() { return SkinnedEnabled(); }
 
 void SetDialogButtonCaption(int id, const std::wstring& caption) { ButtonCaptions()[id] = caption; }

@@ -11,8 +11,9 @@
 
 namespace kwz {
 
-// Whether ShowMessageDialog shows the library's dialog (on Windows 7 and
-// later) or the system's message box; off until a program turns it on.
+// Whether ShowMessageDialog, and kwz::ShowMessageBox with it, shows the
+// library's dialog (on Windows 7 and later) or the system's message box; off
+// until a program turns it on.
 void SetSkinnedMessageDialogs(bool enabled);
 bool SkinnedMessageDialogs();
 // The caption of a button of the library's dialogs (IDOK, IDCANCEL, ...).

@@ -9,9 +9,9 @@
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
-#include "lib/win/process.h"
 #include "lib/ui/gdi.h"
 #include "lib/ui/inner_edit.h"
+#include "lib/ui/link_opener.h"
 
 namespace kwz {
 
@@ -66,17 +66,12 @@ DWORD CALLBACK StreamIn(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* copi
     return 0;
 }
 
-void ShellOpen(const std::wstring& target) {
-    TShellStart start;
-    start.Verb = L"open";
-    start.File = target;
-    DWORD error = 0;
-    (void)ShellStartProcess(start, error);
-}
 
 }  // namespace
 
-std::function<void(const std::wstring&)> TKWZRichViewer::OpenLink = ShellOpen;
+std::function<void(const std::wstring&)> TKWZRichViewer::OpenLink = [](const std::wstring& target) {
+    kwz::OpenLink(target);
+};
 
 int RichZoomNumerator(int percent) {
     const int n = percent <= 100 ? RoundHalfEven(63LL * percent + 100, 100) : RoundHalfEven(64LL * percent, 100);
