@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "core/application_repository.h"
 #include "core/extract_action.h"
 #include "core/installer.h"
@@ -106,18 +108,21 @@ int32_t TProductInfoYAVO::RegisteredVersion(const std::wstring& dest) {
     const std::wstring text = TInstallerApplicationRepository::GetDisplayVersion(L"YAVO");
     if (text.empty()) return 0;
     if (text == GetVersionNo()) return GetVersionId();
-    // The text form of a version id: "major.minor", the minor version of two
-    // digits; the lowest id of that text.
-    const size_t dot = text.find(L'.');
-    if (dot == 0 || dot == std::wstring::npos || dot > 6 || text.size() != dot + 3) return 0;
-    int32_t major = 0, minor = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (i == dot) continue;
-        if (text[i] < L'0' || text[i] > L'9') return 0;
-        int32_t& part = i < dot ? major : minor;
-        part = part * 10 + (text[i] - L'0');
+    // The long form "major.minor.build.id" ends with the id itself; the
+    // short form "major.minor" (the minor version of two digits) gives the
+    // lowest id of that text.
+    std::vector<int32_t> parts;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(L'.', start);
+        const std::wstring part = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (part.empty() || part.size() > 6 || part.find_first_not_of(L"0123456789") != std::wstring::npos) return 0;
+        parts.push_back(std::stoi(part));
+        if (parts.size() == 2 && part.size() != 2) return 0;
+        if (end == std::wstring::npos) break;
+        start = end + 1;
     }
-    return major * 1000 + minor * 10;
+    if (parts.size() == 4) return parts[3];
+    return parts.size() == 2 ? parts[0] * 1000 + parts[1] * 10 : 0;
 }
 
 void TProductInfoYAVO::Reload() {

@@ -42,7 +42,9 @@ public:
     // The version id of an installation in dest known only from its
     // registration (a run stopped before "YAVO.ini" was written): this
     // program's own id when the registration's version text is this
-    // program's, else the lowest id of that text ("5.10" reads as 5100); 0 when the registration does not name dest or has no version.
+    // program's, else the id the text gives ("5.09.0.5090" reads as 5090,
+    // "5.10" as its lowest id 5100); 0 when the registration does not name
+    // dest or has no version it can read.
     int32_t RegisteredVersion(const std::wstring& dest);
 
 private:

@@ -95,6 +95,7 @@ TEST_F(ProductInfoYAVOTest, RegisteredInstallationWithoutConfigurationIsUpdatabl
     const Case cases[] = {
         {folder.Path(), L"5.10", 5109}, {folder.Path(), L"4.70", 4700}, {folder.Path(), L"3.4", 0},
         {folder.Path(), L"5.1x", 0},    {folder.Path(), L"", 0},        {elsewhere.Path(), L"5.10", 0},
+        {folder.Path(), L"5.09.0.5090", 5090}, {folder.Path(), L"5.9.0.5090", 0}, {folder.Path(), L"5.09.0", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(kwz::WideToUtf8(c.registered) + " " + kwz::WideToUtf8(c.text));
