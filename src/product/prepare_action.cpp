@@ -158,10 +158,11 @@ std::wstring SystemFolder() {
 // already has the new content).
 void DeleteFiles(const kwz::TKWZStringList& files, const std::set<std::wstring>& installing,
                  const std::vector<std::wstring>& places) {
+    kwz::TLinkFreeFolders linkFree(places);
     std::vector<std::wstring> folders;
     folders.reserve(files.Count());
     for (const std::wstring& file : files) {
-        if (!kwz::IsReachedWithoutLinks(places, kwz::ExtractFilePath(file))) {
+        if (!linkFree.Contains(kwz::ExtractFilePath(file))) {
             kwz::LogLine(L"Not deleted (behind a link or outside the installation): " + file);
             continue;
         }

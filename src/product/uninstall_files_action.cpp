@@ -107,11 +107,12 @@ std::unique_ptr<kwz::TKWZStringList> TInstallerActionUninstallFiles::CreateFileL
     const TInstallerResources::TFileBytes ini = installer.Resources().LocateFile(L"Uninstall.ini");
     const std::wstring& dest = installer.DestPath();
     auto list = std::make_unique<kwz::TKWZStringList>();
+    kwz::TLinkFreeFolders linkFree({dest});
     for (const std::wstring& record : ReadUninstallRecords(ini.Data, ini.Size)) {
         if (!IsInsideInstallation(dest, record)) continue;
         // A recorded name whose folder is now a link leads to someone else's
         // file of that name.
-        if (!kwz::IsReachedWithoutLinks(dest, kwz::ExtractFilePath(dest + record))) {
+        if (!linkFree.Contains(kwz::ExtractFilePath(dest + record))) {
             kwz::LogLine(L"Not deleted (behind a link): " + dest + record);
             continue;
         }

@@ -42,6 +42,12 @@ bool IsReachedWithoutLinks(const std::vector<std::wstring>& places, const std::w
     return innermost != nullptr && IsReachedWithoutLinks(*innermost, path);
 }
 
+bool TLinkFreeFolders::Contains(const std::wstring& folder) {
+    const auto [entry, added] = known_.try_emplace(UpperCase(folder), false);
+    if (added) entry->second = IsReachedWithoutLinks(places_, folder);
+    return entry->second;
+}
+
 bool HasOtherNames(const std::wstring& path) {
     // Opened without following a final link: the question is about this name.
     HANDLE opened = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kwz {
@@ -27,6 +29,20 @@ bool IsReachedWithoutLinks(const std::wstring& place, const std::wstring& path);
 // The same with the innermost of several places that holds path; false for a
 // path outside every place.
 bool IsReachedWithoutLinks(const std::vector<std::wstring>& places, const std::wstring& path);
+
+// IsReachedWithoutLinks for the folders of many files under the same places,
+// asking the file system once per folder: a walk's files share few folders.
+class TLinkFreeFolders {
+public:
+    explicit TLinkFreeFolders(std::vector<std::wstring> places) : places_(std::move(places)) {}
+    // Whether folder (a full path with a trailing backslash) lies in one of
+    // the places and is reached there without passing through a link.
+    bool Contains(const std::wstring& folder);
+
+private:
+    std::vector<std::wstring> places_;
+    std::unordered_map<std::wstring, bool> known_;  // by the upper-cased folder
+};
 
 // Whether the existing file has more than one name (hard links). False when
 // the file cannot be opened.
