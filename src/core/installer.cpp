@@ -182,11 +182,15 @@ void TInstaller::SetFlags(TInstallerFlags newFlags) {
 // An update keeps the mode of the installation it updates; otherwise the
 // mode is the one chosen (on the command line or on the page). Neither
 // a folder passed while typing nor an update unticked and ticked again
-// leaves a mode that was not chosen.
+// leaves a mode that was not chosen. A new portable installation is never
+// made under a program files folder, but a portable one found there stays
+// portable when it is updated: its settings are in its own folder, and an
+// update that made it per-user would start the player without them.
 void TInstaller::ValidateFlags() {
     if (!productInfo_->CanUpdate()) flags_ &= static_cast<TInstallerFlags>(~FlagBit(ifUpdate));
-    const bool portable = HasFlag(ifUpdate) ? productInfo_->IsPortable() : portableChoice_;
-    if (portable && !IsDestInProgramFiles())
+    const bool update = HasFlag(ifUpdate);
+    const bool portable = update ? productInfo_->IsPortable() : portableChoice_;
+    if (portable && (update || !IsDestInProgramFiles()))
         flags_ |= FlagBit(ifPortable);
     else
         flags_ &= static_cast<TInstallerFlags>(~FlagBit(ifPortable));

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "core/application_repository.h"
 #include "core/extract_action.h"
 #include "core/extract_targets.h"
 #include "core/file_list.h"
@@ -136,6 +137,25 @@ ArchiveState ReadArchiveState(const std::wstring& path) {
     }
 }
 
+// The archive folder of a profile: "Profiles\<account>\", and for a second
+// account of the same name (another machine's user, an old profile folder)
+// "Profiles\<account>~2\" and so on, so that no entry shadows another.
+// prefixes holds the upper-case prefixes already given.
+std::wstring UniqueProfilePrefix(const std::wstring& name, std::set<std::wstring>& prefixes) {
+    for (int n = 1;; ++n) {
+        const std::wstring prefix = L"Profiles\\" + name + (n == 1 ? std::wstring() : L"~" + std::to_wstring(n)) + L"\\";
+        if (prefixes.insert(kwz::UpperCase(prefix)).second) return prefix;
+    }
+}
+
+// The items of files that do not lie below folder.
+TInstallerFileList WithoutFolder(const TInstallerFileList& files, const std::wstring& folder) {
+    TInstallerFileList kept;
+    for (const auto& item : files)
+        if (!kwz::StartsText(folder, item.SourcePath)) kept.Add(item.SourcePath, item.TargetName);
+    return kept;
+}
+
 void AddFolderFiles(kwz::TKWZStringList& list, const std::wstring& folder) {
     TInstallerFileList files;
     files.AddFolder(folder, std::wstring(), std::wstring());
@@ -211,6 +231,14 @@ bool IsLinkedProfile(const std::wstring& oldPath, const std::wstring& newPath) {
 
 void TInstallerActionPrepare::PopulateProfiles() {
     TInstaller& installer = *CurrentInstaller;
+    // Profile folders belong to the installation that uses them: only an
+    // update of that installation migrates them, so only such a run archives
+    // and deletes them. Any other run (a fresh install beside another copy,
+    // an install over a copy it cannot update) leaves every one in place.
+    if (!installer.HasFlag(ifUpdate)) {
+        kwz::LogLine(L"Not an update: the users' profile folders stay as they are.");
+        return;
+    }
     if (installer.HasFlag(ifPortable)) {
         const std::wstring path = TInstallerProfileHelper::GetProfilePath(nullptr, 0);
         if (kwz::DirectoryExists(path) && !IsLinkedProfile(path, path)) profiles_.Add(L"SingleUser", path, path);
@@ -258,13 +286,17 @@ TInstallerFileList TInstallerActionPrepare::BackupList() const {
     if (installer.HasFlag(ifPortable)) {
         files.AddFolder(dest, exclude, std::wstring());
     } else {
+        std::set<std::wstring> prefixes;
         for (size_t i = 0; i < profiles_.Count(); ++i) {
             const TInstallerProfileInfo& profile = profiles_.Items(i);
-            files.AddFolder(profile.OldPath, exclude, L"Profiles\\" + profile.Name + L"\\");
+            files.AddFolder(profile.OldPath, exclude, UniqueProfilePrefix(profile.Name, prefixes));
         }
         files.AddFolder(dest, exclude, L"Program\\");
     }
-    return files;
+    // The portable profile inside the installation folder, like every
+    // profile folder, is only archived and removed by an update.
+    if (installer.HasFlag(ifUpdate)) return files;
+    return WithoutFolder(files, dest + L"Profile\\");
 }
 
 void TInstallerActionPrepare::Backup(kwz::TKWZStringList& filesToDelete) {
@@ -340,7 +372,8 @@ void TInstallerActionPrepare::WriteArchive(const TInstallerFileList& files) {
     kwz::LogLine(L"Written: " + path);
 }
 
-void TInstallerActionPrepare::PruneArchives(kwz::TKWZStringList& filesToDelete) const {
+std::vector<std::wstring> TInstallerActionPrepare::ArchivesToRemove() const {
+    std::vector<std::wstring> remove;
     std::vector<std::wstring> complete;
     for (const std::wstring& archive : ListArchives(CurrentInstaller->DestPath() + L"!Backup\\")) {
         switch (ReadArchiveState(archive)) {
@@ -350,7 +383,7 @@ void TInstallerActionPrepare::PruneArchives(kwz::TKWZStringList& filesToDelete) 
             case ArchiveState::Incomplete:
                 // Cut short by a run that was stopped: it holds nothing whole.
                 kwz::LogLine(L"Incomplete backup archive: " + archive);
-                filesToDelete.Add(archive);
+                remove.push_back(archive);
                 break;
             case ArchiveState::Unreadable:
                 break;  // neither counted nor deleted
@@ -368,7 +401,25 @@ void TInstallerActionPrepare::PruneArchives(kwz::TKWZStringList& filesToDelete) 
         if (kept < kKeptArchives)
             ++kept;
         else
-            filesToDelete.Add(complete[i]);
+            remove.push_back(complete[i]);
+    }
+    return remove;
+}
+
+void TInstallerActionPrepare::KeepSharedOldProfiles(kwz::TKWZStringList& filesToDelete) const {
+    TInstaller& installer = *CurrentInstaller;
+    if (!installer.HasFlag(ifUpdate) || installer.HasFlag(ifPortable) ||
+        installer.ProductInfo().GetInstalledVersion() >= TProductInfoYAVO::kFirstWithCurrentShortcuts)
+        return;
+    std::wstring other;
+    if (!TInstallerApplicationRepository::GetInstallPath(L"YAVO3", other) ||
+        kwz::StartsText(installer.DestPath(), kwz::IncludeTrailingBackslash(other)))
+        return;
+    for (size_t i = 0; i < profiles_.Count(); ++i) {
+        const TInstallerProfileInfo& profile = profiles_.Items(i);
+        if (kwz::SameText(profile.OldPath, profile.NewPath)) continue;
+        kwz::LogLine(L"Kept for the copy in \"" + other + L"\": " + profile.OldPath);
+        TSetupHelper::RemoveFromList(filesToDelete, profile.OldPath);
     }
 }
 
@@ -384,7 +435,6 @@ void TInstallerActionPrepare::RunUpdateTasks(kwz::TKWZStringList& filesToDelete)
 void TInstallerActionPrepare::Execute() {
     TInstaller& installer = *CurrentInstaller;
     const std::wstring& dest = installer.DestPath();
-    TInstallerProductInfo& product = installer.ProductInfo();
     // The installation folder's files are deleted below: refuse a folder
     // that is no program's own (a drive, a share, a folder of the shell),
     // whatever led here (an old registration, a stray PATH).
@@ -403,9 +453,31 @@ void TInstallerActionPrepare::Execute() {
 
     step_ = 0;
     kwz::TKWZStringList filesToDelete;
+    if (installer.HasFlag(ifUpdate) && installer.HasFlag(ifPortable) && installer.IsDestInProgramFiles())
+        kwz::LogLine(L"The portable installation stays portable: its settings stay in \"" + dest + L"Profile\\\".");
     PopulateProfiles();
     PopulateUpdateTasks();
     Backup(filesToDelete);
+    // From here on this run's archive holds the files as they are; when a
+    // later step fails, the old archives beyond the newest ones still go, so
+    // that runs repeated after a failure do not pile archives up.
+    const std::vector<std::wstring> oldArchives = ArchivesToRemove();
+    try {
+        ClearTheWay(filesToDelete, targets, oldArchives);
+    } catch (...) {
+        kwz::TKWZStringList archives;
+        for (const std::wstring& archive : oldArchives) archives.Add(archive);
+        DeleteFiles(archives, {}, Places());
+        throw;
+    }
+}
+
+void TInstallerActionPrepare::ClearTheWay(kwz::TKWZStringList& filesToDelete, const std::vector<std::wstring>& targets,
+                                       const std::vector<std::wstring>& oldArchives) {
+    TInstaller& installer = *CurrentInstaller;
+    const std::wstring& dest = installer.DestPath();
+    TInstallerProductInfo& product = installer.ProductInfo();
+    KeepSharedOldProfiles(filesToDelete);
 
     // The user's add-ins, icons, data, encoders and skins stay (backed up).
     if (installer.HasFlag(ifUpdate)) {
@@ -420,7 +492,7 @@ void TInstallerActionPrepare::Execute() {
         kwz::LogLine(L"Left by an interrupted run: " + leftover);
         filesToDelete.Add(leftover);
     }
-    PruneArchives(filesToDelete);
+    for (const std::wstring& archive : oldArchives) filesToDelete.Add(archive);
 
     // Files that older versions installed and the new one replaces.
     const std::wstring system = SystemFolder();
@@ -463,6 +535,8 @@ void TInstallerActionPrepare::PopulateSummary(TInstallerSummaryBuilder& builder)
     builder.AddItem(installer.DestPath());
     builder.SetHeadingText(L"PageSetup", L"Title");
     builder.AddItemText(L"PageSetup", update ? L"CB1" : portable ? L"CB3" : L"CB2");
+    // An update keeps the installation's mode: a portable one says so.
+    if (update && portable) builder.AddItemText(L"PageSetup", L"CB3");
     // Only a copy in the destination is backed up: a fresh installation
     // has nothing to back up.
     const bool installedHere = installer.ProductInfo().GetInstalledVersion() > 0;

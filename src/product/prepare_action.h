@@ -48,9 +48,18 @@ private:
     // Writes the archive under a temporary name, flushes it and moves it to
     // its name; records its path.
     void WriteArchive(const TInstallerFileList& files);
-    // Marks for deletion the backup archives that were cut short and those
-    // beyond the three newest complete ones, never this run's archive.
-    void PruneArchives(kwz::TKWZStringList& filesToDelete) const;
+    // The backup archives that were cut short and those beyond the three
+    // newest complete ones, never this run's archive.
+    std::vector<std::wstring> ArchivesToRemove() const;
+    // The version-3 profile folders are shared by every version-3 copy:
+    // while another one stays installed, an update copies them to the new
+    // folders but deletes none of them.
+    void KeepSharedOldProfiles(kwz::TKWZStringList& filesToDelete) const;
+    // The steps after the backup: what an update keeps, old archives,
+    // obsolete files, the files about to be installed, the update tasks and
+    // the deletions.
+    void ClearTheWay(kwz::TKWZStringList& filesToDelete, const std::vector<std::wstring>& targets,
+                  const std::vector<std::wstring>& oldArchives);
     void RunUpdateTasks(kwz::TKWZStringList& filesToDelete);
     void ReportProgress();
 

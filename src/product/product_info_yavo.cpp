@@ -165,7 +165,11 @@ void TProductInfoYAVO::PopulateActions(const TClassCallback<TInstallerAction>& c
             callback(ClassOf<TInstallerAction, TInstallerActionIntegrate>(L"TInstallerActionIntegrate"));
         // An update of a version-3 installation has its old shortcuts removed
         // by the prepare action: it gets the new ones like a fresh install.
-        if (!update || GetInstalledVersion() < kFirstWithCurrentShortcuts)
+        // A portable copy's shortcuts are neither removed nor made anew: it
+        // gets no links for all users of the machine.
+        const bool oldShortcutsRemoved =
+            GetInstalledVersion() < kFirstWithCurrentShortcuts && !installer.HasFlag(ifPortable);
+        if (!update || oldShortcutsRemoved)
             callback(ClassOf<TInstallerAction, TInstallerActionShortcuts>(L"TInstallerActionShortcuts"));
         if (IsWindows10OrLater())
             callback(ClassOf<TInstallerAction, TInstallerActionUpdateShellCache>(L"TInstallerActionUpdateShellCache"));

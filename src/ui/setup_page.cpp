@@ -138,8 +138,7 @@ void TInstallerPageSetup::UpdatePage() {
     CB4->SetVisible(update);
 
     // An update keeps the mode of the installation it updates.
-    const bool portable =
-        (update ? product.IsPortable() : installer.HasFlag(ifPortable)) && !installer.IsDestInProgramFiles();
+    const bool portable = update ? product.IsPortable() : installer.HasFlag(ifPortable) && !installer.IsDestInProgramFiles();
     CB3->SetChecked(portable);
     CB2->SetChecked(!portable);
     CB3->SetEnabled(!update);

@@ -153,13 +153,15 @@ TEST_F(LifecycleTest, ProfileMigrationByInstalledVersion) {
     }
 }
 
-// A rename onto an existing file stops a version-3 migration with the
-// system's error; the same conflict for a cache is passed over.
+// A rename onto a different existing file stops a version-3 migration with
+// the system's error; the same conflict for a cache is passed over. A file
+// of the new name with the same bytes is an earlier run's rename: the old
+// name is only marked.
 TEST_F(LifecycleTest, RenameConflicts) {
     scratch_.File(L"Dest\\YAVO.ini", "[System]\r\nVersion=3600\r\n");
-    scratch_.File(L"Dest\\YAVO3.ini", "[System]\r\nVersion=3600\r\n");
+    scratch_.File(L"Dest\\YAVO3.ini", "[System]\r\nVersion=3600\r\nSkin=Other\r\n");
     const std::wstring profile = scratch_.Path() + L"Profile\\";
-    scratch_.File(L"Profile\\AlbumArtsForURLs.db");
+    scratch_.File(L"Profile\\AlbumArtsForURLs.db", "urls");
     scratch_.File(L"Profile\\AlbumArts.Custom.db");
     scratch_.File(L"Profile\\AlbumArtCache.db");
     const TInstallerProfileInfo info{L"alice", profile, profile};
@@ -175,6 +177,17 @@ TEST_F(LifecycleTest, RenameConflicts) {
     }
     EXPECT_TRUE(Exists(L"YAVO3.ini"));
 
+    scratch_.File(L"Dest\\YAVO3.ini", "[System]\r\nVersion=3600\r\n");
+    scratch_.File(L"Profile\\YAVO3ac.ini", "ac");
+    scratch_.File(L"Profile\\YAVOac.ini", "ac");
+    files.Clear();
+    TInstallerUpdateTaskUpdateConfigs(info).Execute(&files);
+    EXPECT_EQ(Lines(files), (std::vector<std::wstring>{dest_ + L"YAVO3.ini", profile + L"YAVO3ac.ini",
+                                                       profile + L"AlbumArtCache.db"}));
+    EXPECT_TRUE(Exists(L"YAVO3.ini"));
+    EXPECT_EQ(testing_support::ReadAll(profile + L"YAVOac.ini"), "ac");
+
+    files.Clear();
     DeleteFileW((dest_ + L"YAVO3.ini").c_str());
     scratch_.File(L"Dest\\YAVO.ini", "[System]\r\nVersion=5010\r\n");
     Start(L"/UPDATE");

@@ -101,7 +101,10 @@ TEST_F(InstallerTest, ModeFlagsAndDestinationFromSwitches) {
         {L"/AUTO=\"C:\\Program Files\\Other\" /PORTABLE", AUTO, L"C:\\Program Files\\Other\\"},
         // An existing portable installation makes the run portable.
         {L"/AUTO=D:\\Portable", AUTO | UPDATE | PORTABLE, L"D:\\Portable\\"},
-        {L"/AUTO=\"C:\\Program Files\\Old\"", AUTO | UPDATE, L"C:\\Program Files\\Old\\"},
+        // ... but a portable installation found there stays portable when
+        // it is updated (its settings are in its own folder).
+        {L"/AUTO=\"C:\\Program Files\\Old\"", AUTO | UPDATE | PORTABLE, L"C:\\Program Files\\Old\\"},
+        {L"/AUTO=\"C:\\Program Files\\Old\" /UPDATE", AUTO | UPDATE | PORTABLE, L"C:\\Program Files\\Old\\"},
         // With UPDATE, SILENT and PORTABLE are not read.
         {L"/AUTO /UPDATE /SILENT /PORTABLE", AUTO | UPDATE, L"C:\\Program Files\\YAVO\\"},
         {L"-auto=D:\\Portable -update -run", AUTO | UPDATE | PORTABLE | RUN, L"D:\\Portable\\"},
@@ -273,6 +276,15 @@ TEST_F(InstallerTest, FlagRules) {
         }
     }
     EXPECT_EQ(int(installer->Flags()), int(AUTO | NOBACKUP | PORTABLE));
+
+    // The portable installation under Program Files: portable while it is
+    // updated, a new installation there is not.
+    world_.installations[L"C:\\PROGRAM FILES\\OLD\\"] = {true, true, 4000};
+    auto programFiles = Make(L"/AUTO=\"C:\\Program Files\\Old\"");
+    programFiles->SetFlag(ifUpdate, false);
+    EXPECT_EQ(int(programFiles->Flags()), int(AUTO));
+    programFiles->SetFlag(ifUpdate, true);
+    EXPECT_EQ(int(programFiles->Flags()), int(AUTO | UPDATE | PORTABLE));
 
     // SILENT without AUTO is never set in install mode.
     auto interactive = Make(L"/SILENT /PORTABLE");

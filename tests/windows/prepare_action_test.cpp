@@ -41,10 +41,19 @@ protected:
         LifecycleTest::TearDown();
     }
 
-    // An account whose application-data folder lies in the scratch folder.
-    void Account(const std::wstring& name) {
-        const std::wstring profile = scratch_.Path() + L"Users\\" + name + L"\\";
+    // An account whose application-data folder lies in the scratch folder,
+    // in "Users\<folder>\" (by default the account's name).
+    void Account(const std::wstring& name, const std::wstring& folder = L"") {
+        const std::wstring profile = scratch_.Path() + L"Users\\" + (folder.empty() ? name : folder) + L"\\";
         accounts_.push_back({name, profile + L"AppData\\", profile});
+    }
+    // The names of the entries of every archive in "!Backup\".
+    std::vector<std::string> AllEntryNames() const {
+        std::vector<std::string> names;
+        for (const std::wstring& archive : Names(dest_ + L"!Backup\\"))
+            for (const auto& e : testing_support::ZipEntries(ReadAll(dest_ + L"!Backup\\" + archive)))
+                names.push_back(e.name);
+        return names;
     }
 
     // The entries of the one archive in "!Backup\"; its name checked.
@@ -63,6 +72,9 @@ protected:
     std::vector<kwz::TKWZUserAccountInfo> accounts_;
     std::function<std::unique_ptr<kwz::TKWZUserAccountInfoList>()> savedAccounts_;
 };
+
+// An archive that holds nothing: the end record alone.
+const std::string kEmptyZip("PK\x05\x06" + std::string(18, '\0'));
 
 std::vector<std::string> EntryNames(const std::vector<testing_support::ZipEntry>& entries) {
     std::vector<std::string> names;
@@ -134,6 +146,133 @@ TEST_F(PrepareTest, ProfilesAndTheArchive) {
     }
 }
 
+// Only an update of the installation that uses them archives and deletes
+// profile folders: a fresh install beside another copy, an install over a
+// copy that cannot be updated and an update unticked in the wizard leave
+// the per-user folders of both generations and the installation's own
+// "Profile\" where they are, outside the archive.
+TEST_F(PrepareTest, OnlyAnUpdateTouchesProfiles) {
+    struct Case {
+        const char* what;
+        int installed;  // 0: nothing installed
+        bool portable;  // the installed copy's mode
+        const wchar_t* args;
+        bool untickUpdate;
+    };
+    const Case cases[] = {
+        {"fresh install", 0, false, L"", false},
+        {"fresh portable install", 0, false, L"/PORTABLE", false},
+        {"over a copy it cannot update", 5200, false, L"", false},
+        {"over a portable copy it cannot update", 5200, true, L"/PORTABLE", false},
+        {"update unticked", 5000, false, L"", true},
+    };
+    const std::vector<std::pair<std::wstring, std::string>> profileFiles = {
+        {L"Users\\alice\\AppData\\YAVO3\\YAVO3.ini", "version 3"},
+        {L"Users\\alice\\AppData\\YAVO\\Playlists\\mine.ypl", "playlist"},
+        {L"Dest\\Profile\\YAVO.ini", "portable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFolderTree(dest_);
+        DeleteFolderTree(scratch_.Path() + L"Users\\");
+        accounts_.clear();
+        Account(L"alice");
+        for (const auto& [file, content] : profileFiles) scratch_.File(file, content);
+        scratch_.File(L"Dest\\YAVO.exe");
+        if (c.installed > 0) Installed(c.installed, c.portable);
+        TInstaller& installer = Start(c.args);
+        if (c.untickUpdate) installer.SetFlag(ifUpdate, false);
+        ASSERT_FALSE(installer.HasFlag(ifUpdate));
+
+        TInstallerActionPrepare action;
+        action.Execute();
+        EXPECT_EQ(action.Profiles().Count(), 0u);
+        for (const auto& [file, content] : profileFiles)
+            EXPECT_EQ(ReadAll(scratch_.Path() + file), content) << kwz::WideToUtf8(file);
+        const std::vector<std::string> entries = AllEntryNames();
+        EXPECT_FALSE(entries.empty());  // the installation folder was archived
+        for (const std::string& entry : entries) EXPECT_EQ(entry.find("Profile"), std::string::npos) << entry;
+        EXPECT_FALSE(Exists(L"YAVO.exe"));
+    }
+}
+
+// Accounts of one name (the current user and an old profile folder of the
+// same name, in any case) get archive folders of their own.
+TEST_F(PrepareTest, AccountsOfOneNameKeepApartInTheArchive) {
+    Account(L"root");
+    Account(L"root", L"old\\root");
+    Account(L"Root~2", L"other\\Root~2");
+    for (const wchar_t* folder : {L"root", L"old\\root", L"other\\Root~2"})
+        scratch_.File(L"Users\\" + std::wstring(folder) + L"\\AppData\\YAVO\\YAVO.ini", kwz::WideToUtf8(folder));
+    Installed(5000);
+    Start(L"/UPDATE");
+    TInstallerActionPrepare().Execute();
+    // Each entry has the size of its own folder's file.
+    std::vector<std::pair<std::string, uint32_t>> got;
+    for (const auto& e : Archive())
+        if (e.name.rfind("Profiles/", 0) == 0) got.emplace_back(e.name, e.size);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, uint32_t>>{
+                       {"Profiles/Root~2~2/YAVO.ini", 12}, {"Profiles/root/YAVO.ini", 4}, {"Profiles/root~2/YAVO.ini", 8}}));
+}
+
+// A version-3 migration stopped by a file in one user's way deletes
+// nothing; once the obstacle is gone the same run completes, the renames
+// that the first run made counting as done. The failed run's archive stays
+// and the old ones beyond the newest three go all the same.
+TEST_F(PrepareTest, FailedMigrationCompletesWhenRunAgain) {
+    Account(L"alice");
+    Account(L"bob");
+    for (const wchar_t* user : {L"alice", L"bob"}) {
+        const std::wstring old = L"Users\\" + std::wstring(user) + L"\\AppData\\YAVO3\\";
+        scratch_.File(old + L"YAVO3.ini", kwz::WideToUtf8(user));
+        scratch_.File(old + L"YAVO3-cat.db", kwz::WideToUtf8(user) + " cat");
+    }
+    const std::wstring obstacle = scratch_.File(L"Users\\bob\\AppData\\YAVO", "in the way");
+    scratch_.File(L"Dest\\YAVO3.ini", "[System]\r\nVersion=3600\r\nUserMode=1\r\n");
+    scratch_.File(L"Dest\\YAVO.exe");
+    for (int day = 1; day <= 3; ++day)
+        scratch_.File(L"Dest\\!Backup\\z Before install 5.00 [2020.01.0" + std::to_wstring(day) + L" 10-00-00].zip",
+                      kEmptyZip);
+    auto archives = [this] {
+        std::vector<std::wstring> names = Names(dest_ + L"!Backup\\");
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    Start(L"/UPDATE");
+    std::wstring error;
+    try {
+        TInstallerActionPrepare().Execute();
+    } catch (const EInstallerInstallError& e) {
+        error = e.Message();
+    }
+    EXPECT_EQ(error.rfind(L"Cannot copy", 0), 0u) << kwz::WideToUtf8(error);
+    EXPECT_TRUE(Exists(L"YAVO.exe"));
+    EXPECT_EQ(ReadAll(scratch_.Path() + L"Users\\alice\\AppData\\YAVO3\\YAVO3.ini"), "alice");
+    std::vector<std::wstring> names = archives();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], L"z Before install 5.00 [2020.01.02 10-00-00].zip");
+    const std::wstring failedRun = names[2];
+
+    ASSERT_TRUE(DeleteFileW(obstacle.c_str()));
+    Sleep(1100);  // a name of its own for the next archive
+    Start(L"/UPDATE");
+    ASSERT_TRUE(installer_->HasFlag(ifUpdate));
+    TInstallerActionPrepare().Execute();
+    for (const wchar_t* user : {L"alice", L"bob"}) {
+        const std::wstring users = scratch_.Path() + L"Users\\" + user + L"\\AppData\\";
+        EXPECT_EQ(ReadAll(users + L"YAVO\\YAVO.ini"), kwz::WideToUtf8(user));
+        EXPECT_EQ(ReadAll(users + L"YAVO\\YAVO-cat.db"), kwz::WideToUtf8(user) + " cat");
+        EXPECT_EQ(Names(users + L"YAVO\\").size(), 2u);
+        EXPECT_FALSE(kwz::DirectoryExists(users + L"YAVO3"));
+    }
+    names = archives();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], L"z Before install 5.00 [2020.01.03 10-00-00].zip");
+    EXPECT_EQ(names[1], failedRun);
+}
+
 // What an update deletes, by installed version: the user's folders stay,
 // plug-ins from 3600 on, obsolete plug-in folders by their thresholds; the
 // folders emptied go. Without a backup only the files about to be installed
@@ -188,9 +327,6 @@ TEST_F(PrepareTest, KeptFoldersAndObsoleteFiles) {
         if (!c.backup) EXPECT_EQ(progress, (std::vector<int32_t>{33, 67, 100}));
     }
 }
-
-// An archive that holds nothing: the end record alone.
-const std::string kEmptyZip("PK\x05\x06" + std::string(18, '\0'));
 
 // Of five earlier archives and the new one, the three newest stay; without
 // a backup, the three newest of the five. Only complete archives of the
@@ -488,6 +624,8 @@ TEST_F(PrepareTest, Summary) {
     const std::wstring head = L"Options\r\n    ";
     const Case cases[] = {
         {"update", "[System]\r\nVersion=5000\r\n", L"/UPDATE", false, head + L"Update\r\n    Back up\r\n"},
+        {"portable update", "[System]\r\nVersion=5000\r\nUserMode=0\r\n", L"/UPDATE", false,
+         head + L"Update\r\n    Portable\r\n    Back up\r\n"},
         {"fresh: nothing to back up", nullptr, L"", false, head + L"Normal\r\n"},
         {"portable, no backup", nullptr, L"/PORTABLE /NOBACKUP", true, head + L"Portable\r\n"},
         {"not updatable", "[System]\r\nVersion=6000\r\n", L"", false,

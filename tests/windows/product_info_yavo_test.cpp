@@ -256,6 +256,7 @@ TEST_F(ProductInfoYAVOTest, ActionsAndPagesOfARunAndAddons) {
     TScratchFolder folder;
     folder.File(L"Updatable\\YAVO.ini", "[System]\r\nVersion=5000\r\n");
     folder.File(L"Version3\\YAVO3.ini", "[System]\r\nVersion=3900\r\n");
+    folder.File(L"Portable3\\YAVO3.ini", "[System]\r\nVersion=3900\r\nUserMode=0\r\n");
     const std::wstring dest = L"/AUTO=\"" + folder.Path();
     const kwz::TWindowsVersion win7{6, 1, 7601}, win10{10, 0, 19045};
     const std::string addons = "TInstallerActionAddonsInstall", extract = "TInstallerActionExtract",
@@ -293,6 +294,9 @@ TEST_F(ProductInfoYAVOTest, ActionsAndPagesOfARunAndAddons) {
         // The old shortcuts were removed: the new ones are made.
         {"update of version 3", dest + L"Version3\" /UPDATE", L"English.lng", false, win10,
          {close, prepare, extract, config, shortcuts, shellCache}, false, install},
+        // A portable copy's old shortcuts stay: it gets no new ones.
+        {"update of a portable version 3", dest + L"Portable3\" /UPDATE", L"English.lng", false, win10,
+         {close, prepare, extract, config, shellCache}, false, install},
         {"portable", dest + L"Portable\" /PORTABLE", L"English.lng", false, win10,
          {close, prepare, extract, config, shortcuts, shellCache}, false, install},
         {"uninstall", L"", L"English.lng", true, win10,
