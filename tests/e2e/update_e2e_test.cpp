@@ -241,8 +241,9 @@ TEST_F(UpdateTest, UpdatesOfVersion3Installations) {
         EXPECT_EQ(ReadAll(newProfile + L"YAVOac.ini"), "YAVO3ac.ini");
         EXPECT_EQ(ReadAll(newProfile + L"AlbumArts.Custom.db"), "AlbumArtsForURLs.db");
         EXPECT_FALSE(kwz::FileExists(newProfile + L"YAVO3.bak"));
-        // The old profile folder was archived and emptied.
-        if (!c.portable) EXPECT_FALSE(kwz::DirectoryExists(oldProfile));
+        // The old profile folder was archived; it was emptied unless another
+        // version-3 copy, which still uses it, stays installed.
+        if (!c.portable) EXPECT_EQ(kwz::DirectoryExists(oldProfile), !c.registeredHere);
 
         const auto archives = Archives();
         ASSERT_EQ(archives.size(), 1u);
@@ -354,6 +355,135 @@ TEST_F(UpdateTest, FileInUseIsDeletedAtRestart) {
               kwz::WideToUtf8(kwz::UpperCase(L"\\??\\" + dest_ + L"Plugins\\yavo_scrobbler\\old.dll")));
     EXPECT_TRUE(entries[before + 1].empty());
     EXPECT_EQ(ReadAll(dest_ + L"Readme.txt"), ReadAll(Sample(L"Readme.txt")));
+}
+
+// Profile folders through runs that are not updates, a portable copy under
+// Program Files, and a failed migration run again.
+class ProfileTest : public UpdateTest {
+protected:
+    void SetUp() override {
+        UpdateTest::SetUp();
+        CleanMore();
+    }
+    void TearDown() override {
+        UpdateTest::TearDown();
+        CleanMore();
+    }
+    void CleanMore() {
+        DeleteFolderTree(portable_);
+        DeleteFolderTree(L"C:\\users\\old\\");
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kListedAccount);
+    }
+    // A second account of the current user's name, listed with its profile
+    // folder "C:\users\old\<name>\"; its application-data folder.
+    std::wstring ListOldAccountOfTheSameName() {
+        const std::wstring profile = L"C:\\users\\old\\" + UserName();
+        WriteAll(profile + L"\\AppData\\Roaming\\desktop.ini", "");
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kListedAccount, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, L"ProfileImagePath", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(profile.c_str()),
+                       static_cast<DWORD>((profile.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+        return profile + L"\\AppData\\Roaming\\";
+    }
+
+    static constexpr const wchar_t* kListedAccount =
+        L"Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-0-0-0-1999";
+    std::wstring portable_ = kwz::GetSpecialFolder(kwz::CSIDL_ProgramFiles) + L"YAVO Portable Test\\";
+};
+
+// A fresh install beside a version-3 copy and an install over a copy that
+// cannot be updated leave every user's profile folders as they are.
+TEST_F(ProfileTest, RunsThatAreNotUpdatesLeaveProfiles) {
+    struct Case {
+        const char* what;
+        const char* installedHere;  // "YAVO.ini" in the destination, or nullptr
+    };
+    const std::vector<std::pair<std::wstring, std::string>> profiles = {
+        {AppData() + L"YAVO3\\YAVO3.ini", "version 3"}, {AppData() + L"YAVO\\Playlists\\mine.ypl", "playlist"}};
+    for (const Case c : {Case{"fresh install beside a version-3 copy", nullptr},
+                         Case{"over a copy it cannot update", "[System]\r\nVersion=5200\r\nUserMode=1\r\n"}}) {
+        SCOPED_TRACE(c.what);
+        Clean();
+        WriteAll(elsewhere_ + L"YAVO3.ini", "[System]\r\nVersion=3600\r\nUserMode=1\r\n");
+        WriteAll(elsewhere_ + L"Uninstall.exe", "old uninstaller");
+        TInstallerApplicationRepository::Register(L"YAVO3", elsewhere_ + L"Uninstall.exe", L"3.60", L"", L"");
+        for (const auto& [file, content] : profiles) WriteAll(file, content);
+        if (c.installedHere) {
+            WriteAll(dest_ + L"YAVO.ini", c.installedHere);
+            WriteAll(dest_ + L"YAVO.exe", "newer player");
+        }
+
+        Install();
+        for (const auto& [file, content] : profiles) EXPECT_EQ(ReadAll(file), content) << kwz::WideToUtf8(file);
+        for (const std::wstring& archive : Archives())
+            for (const auto& entry : testing_support::ZipEntries(ReadAll(dest_ + L"!Backup\\" + archive)))
+                EXPECT_NE(entry.name.rfind("Profiles/", 0), 0u) << entry.name;
+        EXPECT_EQ(Archives().size(), c.installedHere ? 1u : 0u);
+        EXPECT_EQ(ReadAll(elsewhere_ + L"YAVO3.ini"), "[System]\r\nVersion=3600\r\nUserMode=1\r\n");
+    }
+}
+
+// A portable copy under Program Files stays portable when it is updated:
+// the player finds its settings where "UserMode" says, and the update
+// registers nothing and makes no per-user profile.
+TEST_F(ProfileTest, PortableCopyUnderProgramFilesStaysPortable) {
+    DeleteFolderTree(portable_);
+    WriteAll(portable_ + L"YAVO.ini", "[System]\r\nVersion=5000\r\nUserMode=0\r\n");
+    WriteAll(portable_ + L"YAVO.exe", "old player");
+    WriteAll(portable_ + L"Profile\\YAVO.ini", "[Player]\r\nVolume=7\r\n");
+    const Outcome run = RunSetup(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(portable_) + L"\" /UPDATE");
+    ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+    kwz::TKWZIniFile config(portable_ + L"YAVO.ini");
+    EXPECT_EQ(config.ReadString(L"System", L"UserMode"), L"0");
+    EXPECT_EQ(config.ReadInteger(L"System", L"Version", 0), 5109);
+    EXPECT_EQ(ReadAll(portable_ + L"Profile\\YAVO.ini"), "[Player]\r\nVolume=7\r\n");
+    EXPECT_NE(ReadAll(portable_ + L"YAVO.exe"), "old player");
+    EXPECT_FALSE(kwz::DirectoryExists(AppData() + L"YAVO"));
+    std::wstring path;
+    EXPECT_FALSE(TInstallerApplicationRepository::GetInstallPath(L"YAVO", path));
+}
+
+// A version-3 migration stopped by a file in the way of one user's new
+// profile folder deletes nothing; with the obstacle gone the same command
+// completes. The two accounts of one name keep apart in the archive.
+TEST_F(ProfileTest, FailedMigrationCompletesWhenRunAgain) {
+    const std::wstring oldAccount = ListOldAccountOfTheSameName();
+    WriteAll(dest_ + L"YAVO3.ini", "[System]\r\nVersion=3600\r\nUserMode=1\r\n");
+    WriteAll(dest_ + L"YAVO.exe", "old player");
+    WriteAll(AppData() + L"YAVO3\\YAVO3.ini", "mine");
+    WriteAll(oldAccount + L"YAVO3\\YAVO3.ini", "the old account's");
+    WriteAll(oldAccount + L"YAVO", "in the way");
+
+    Outcome run = RunSetup(Args(L"/UPDATE"));
+    EXPECT_EQ(run.exitCode, 1603);
+    ASSERT_EQ(run.boxes.size(), 1u) << e2e::BoxTexts(run);
+    EXPECT_NE(run.boxes[0].Text.find(L"Cannot copy \"" + oldAccount + L"YAVO3\\\""), std::wstring::npos)
+        << e2e::BoxTexts(run);
+    EXPECT_EQ(ReadAll(dest_ + L"YAVO.exe"), "old player");
+    EXPECT_EQ(ReadAll(AppData() + L"YAVO3\\YAVO3.ini"), "mine");
+    EXPECT_EQ(ReadAll(oldAccount + L"YAVO3\\YAVO3.ini"), "the old account's");
+
+    ASSERT_TRUE(DeleteFileW((oldAccount + L"YAVO").c_str()));
+    Sleep(1100);  // a name of its own for the second archive
+    run = RunSetup(Args(L"/UPDATE"));
+    ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+    EXPECT_EQ(ReadAll(AppData() + L"YAVO\\YAVO.ini"), "mine");
+    EXPECT_EQ(ReadAll(oldAccount + L"YAVO\\YAVO.ini"), "the old account's");
+    EXPECT_FALSE(kwz::FileExists(AppData() + L"YAVO\\YAVO3.ini"));
+    EXPECT_FALSE(kwz::DirectoryExists(AppData() + L"YAVO3"));
+    EXPECT_FALSE(kwz::DirectoryExists(oldAccount + L"YAVO3"));
+    EXPECT_NE(ReadAll(dest_ + L"YAVO.exe"), "old player");
+
+    const std::vector<std::wstring> archives = Archives();
+    ASSERT_EQ(archives.size(), 2u);
+    std::vector<std::string> names;
+    for (const auto& e : testing_support::ZipEntries(ReadAll(dest_ + L"!Backup\\" + archives[1])))
+        names.push_back(e.name);
+    const std::string user = kwz::WideToUtf8(UserName());
+    for (const std::string& expected : {"Profiles/" + user + "/YAVO3.ini", "Profiles/" + user + "~2/YAVO3.ini"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
 }
 
 }  // namespace
