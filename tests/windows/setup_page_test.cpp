@@ -13,8 +13,10 @@
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/page_classes.h"
+#include "lib/streams.h"
 #include "lib/ui/application.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/shell_folders.h"
 #include "product/product_info_yavo.h"
 #include "scratch_folder.h"
 #include "ui/page_list.h"
@@ -227,6 +229,31 @@ TEST_F(SetupPageTest, PortableModeLeavesProgramFilesAndNormalModeReturnsFromTheD
     page.CB2->Click();
     EXPECT_EQ(Installer().DestPath(), dest_);
     EXPECT_FALSE(Installer().HasFlag(ifPortable));
+}
+
+// A portable copy under Program Files is updated as portable, and the page
+// shows that mode; with Update unticked no portable mode is offered there.
+TEST_F(SetupPageTest, PortableCopyUnderProgramFilesIsUpdatedAsPortable) {
+    const std::wstring folder = kwz::GetSpecialFolder(kwz::CSIDL_ProgramFiles) + L"YAVO Portable Page\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    {
+        kwz::TFileStream config(folder + L"YAVO.ini", kwz::FileMode::Create);
+        const std::string text = "[System]\r\nVersion=5000\r\nUserMode=0\r\n";
+        config.WriteBuffer(text.data(), text.size());
+    }
+    auto& page = Show(L"", folder);
+    EXPECT_TRUE(Installer().HasFlag(ifUpdate));
+    EXPECT_TRUE(Installer().HasFlag(ifPortable));
+    EXPECT_TRUE(page.CB3->Checked());
+    EXPECT_FALSE(page.CB3->Enabled());
+    page.CB1->Click();
+    EXPECT_FALSE(Installer().HasFlag(ifUpdate));
+    EXPECT_FALSE(Installer().HasFlag(ifPortable));
+    EXPECT_TRUE(page.CB2->Checked());
+    pages_.reset();
+    installer_.reset();
+    DeleteFileW((folder + L"YAVO.ini").c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 // The mode follows the installation being updated while Update is ticked,
