@@ -4,12 +4,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <vector>
+#include <iterator>
 
 #include "core/application_repository.h"
 #include "core/installer.h"
 #include "core/product_info.h"
-#include "lib/streams.h"
+#include "core/file_list.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
@@ -18,34 +18,6 @@
 #include "product/update_tasks.h"
 
 namespace {
-
-// Reads up to count bytes, fewer only at the end of the stream.
-size_t ReadFully(kwz::TStream& stream, char* buffer, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const size_t read = stream.Read(buffer + done, count - done);
-        if (read == 0) break;
-        done += read;
-    }
-    return done;
-}
-
-// Whether two files hold the same bytes; false when either cannot be read.
-bool SameContent(const std::wstring& a, const std::wstring& b) {
-    try {
-        kwz::TFileStream first(a, kwz::FileMode::OpenRead), second(b, kwz::FileMode::OpenRead);
-        if (first.Size() != second.Size()) return false;
-        std::vector<char> one(1 << 16), two(1 << 16);
-        for (;;) {
-            const size_t count = ReadFully(first, one.data(), one.size());
-            if (ReadFully(second, two.data(), two.size()) != count) return false;
-            if (count == 0) return true;
-            if (!std::equal(one.begin(), one.begin() + static_cast<ptrdiff_t>(count), two.begin())) return false;
-        }
-    } catch (const kwz::Exception&) {
-        return false;
-    }
-}
 
 // Renames folder + oldName to newName when it exists as a file. A rename
 // that an earlier, interrupted run made counts as done: when a file of the
@@ -59,12 +31,64 @@ void RenameIfExists(const std::wstring& folder, const std::wstring& oldName, con
     const std::wstring to = folder + newName;
     if (MoveFileW(from.c_str(), to.c_str())) return;
     const DWORD error = GetLastError();
-    if (filesToDelete && kwz::FileExists(to) && SameContent(from, to)) {
+    if (filesToDelete && kwz::FileExists(to) && TSetupHelper::SameContent(from, to)) {
         kwz::LogLine(L"Renamed by an earlier run: " + to);
         filesToDelete->Add(from);
         return;
     }
     kwz::RaiseOSError(error, from + L" -> " + to);
+}
+
+// The profile files that the migration of a version-3 profile renames.
+struct ProfileRename {
+    const wchar_t* from;
+    const wchar_t* to;
+};
+constexpr ProfileRename kVersion3Renames[] = {{L"YAVO3-cat.db", L"YAVO-cat.db"},
+                                              {L"yavo3_menu.ini", L"YAVO-ContextMenu.ini"},
+                                              {L"YAVO3.ini", L"YAVO.ini"},
+                                              {L"YAVO3ac.ini", L"YAVOac.ini"},
+                                              {L"YAVO3ate.ini", L"YAVOate.ini"},
+                                              {L"AlbumArtsForURLs.db", L"AlbumArts.Custom.db"}};
+// The profile files that the migration of a version-3 profile deletes.
+constexpr const wchar_t* kVersion3Dropped[] = {L"YAVO3-SkinLayout.ini", L"YAVO3.bak",    L"YAVO3ac.bak",
+                                               L"YAVO3ate.bak",         L"AlbumArts.db", L"AlbumArtCache.db"};
+
+// Whether name (relative to the old profile folder) is the copy of old
+// file `from` that the migration leaves in the new folder under that name.
+bool IsMigratedName(const std::wstring& from, const std::wstring& name) {
+    if (kwz::SameText(from, name)) return true;
+    for (const ProfileRename& rename : kVersion3Renames)
+        if (kwz::SameText(from, rename.from) && kwz::SameText(name, rename.to)) return true;
+    return false;
+}
+
+// Whether the new profile folder is (so far) the work of this migration: it
+// does not exist, or it holds every file of the old folder with the same
+// bytes (renamed or deleted as the migration does), or every file in it is
+// such a copy of an old file (a run stopped while copying). Anything else
+// is another copy's profile, which the migration must not touch.
+bool IsMigrationOf(const std::wstring& oldPath, const std::wstring& newPath) {
+    if (!kwz::DirectoryExists(newPath)) return true;
+    TInstallerFileList olds, news;
+    olds.AddFolder(oldPath, std::wstring(), std::wstring());
+    news.AddFolder(newPath, std::wstring(), std::wstring());
+    // Whether the new folder's file `name` holds the bytes of an old file.
+    auto copied = [&](const TInstallerFileListItem& old, const std::wstring& name) {
+        return IsMigratedName(old.TargetName, name) && TSetupHelper::SameContent(old.SourcePath, newPath + name);
+    };
+    const bool complete = std::all_of(olds.begin(), olds.end(), [&](const TInstallerFileListItem& old) {
+        for (const TInstallerFileListItem& item : news)
+            if (copied(old, item.TargetName)) return true;
+        return std::any_of(std::begin(kVersion3Dropped), std::end(kVersion3Dropped),
+                           [&](const wchar_t* dropped) { return kwz::SameText(old.TargetName, dropped); }) &&
+               !kwz::FileExists(newPath + old.TargetName);
+    });
+    if (complete) return true;
+    return std::all_of(news.begin(), news.end(), [&](const TInstallerFileListItem& item) {
+        return std::any_of(olds.begin(), olds.end(),
+                           [&](const TInstallerFileListItem& old) { return copied(old, item.TargetName); });
+    });
 }
 
 // Marks a file that the new version no longer uses for deletion.
@@ -74,28 +98,43 @@ void MarkIfExists(kwz::TKWZStringList* filesToDelete, const std::wstring& path) 
 
 }  // namespace
 
-void TInstallerUpdateTaskUpdateConfigs::Execute(kwz::TKWZStringList* filesToDelete) {
-    TSetupHelper::CopyFolder(Profile.OldPath, Profile.NewPath);
-    // Nothing inside the profile the new version uses is deleted.
-    if (filesToDelete) TSetupHelper::RemoveFromList(*filesToDelete, Profile.NewPath);
+bool TInstallerUpdateTaskUpdateConfigs::KeepsNewProfile(const TInstallerProfileInfo& profile) {
+    return !kwz::SameText(profile.OldPath, profile.NewPath) && !IsMigrationOf(profile.OldPath, profile.NewPath);
+}
 
+void TInstallerUpdateTaskUpdateConfigs::Execute(kwz::TKWZStringList* filesToDelete) {
     const std::wstring& dest = CurrentInstaller->DestPath();
     const std::wstring& profile = Profile.NewPath;
     const int32_t installed = ProductInfo().GetInstalledVersion();
+    // A profile folder of the new version's name that holds settings of its
+    // own (another copy's) is used as it is: nothing is copied into it, and
+    // the old folder stays where it is, neither merged nor deleted.
+    const bool kept = KeepsNewProfile(Profile);
+    if (kept) {
+        kwz::LogLine(L"Profile kept: \"" + profile + L"\" holds settings of its own, so \"" + Profile.OldPath +
+                     L"\" was not copied into it and stays as it is.");
+        if (filesToDelete) TSetupHelper::RemoveFromList(*filesToDelete, Profile.OldPath);
+    } else {
+        TSetupHelper::CopyFolder(Profile.OldPath, profile);
+    }
+    // Nothing inside the profile the new version uses is deleted.
+    if (filesToDelete) TSetupHelper::RemoveFromList(*filesToDelete, profile);
+
     if (installed < 4000) {
         RenameIfExists(dest, L"YAVO3.ini", L"YAVO.ini", filesToDelete);
-        RenameIfExists(profile, L"YAVO3-cat.db", L"YAVO-cat.db", filesToDelete);
-        RenameIfExists(profile, L"yavo3_menu.ini", L"YAVO-ContextMenu.ini", filesToDelete);
-        RenameIfExists(profile, L"YAVO3.ini", L"YAVO.ini", filesToDelete);
-        RenameIfExists(profile, L"YAVO3ac.ini", L"YAVOac.ini", filesToDelete);
-        RenameIfExists(profile, L"YAVO3ate.ini", L"YAVOate.ini", filesToDelete);
-        for (const wchar_t* name : {L"YAVO3-SkinLayout.ini", L"YAVO3.bak", L"YAVO3ac.bak", L"YAVO3ate.bak"})
-            MarkIfExists(filesToDelete, profile + name);
+        if (!kept) {
+            for (const ProfileRename& rename : kVersion3Renames)
+                if (!kwz::SameText(rename.from, L"AlbumArtsForURLs.db"))
+                    RenameIfExists(profile, rename.from, rename.to, filesToDelete);
+            for (const wchar_t* name : {L"YAVO3-SkinLayout.ini", L"YAVO3.bak", L"YAVO3ac.bak", L"YAVO3ate.bak"})
+                MarkIfExists(filesToDelete, profile + name);
+        }
     }
     if (installed < 4500) {
         MarkIfExists(filesToDelete, dest + L"Skins\\Frost Night.yvs4");
         MarkIfExists(filesToDelete, dest + L"Skins\\Night Frost.yvs4");
     }
+    if (kept) return;
     if (installed < 4600) MarkIfExists(filesToDelete, profile + L"AlbumArts.db");
     if (installed < 5020) {
         // The caches can be rebuilt: a failure here must not stop the update.

@@ -525,6 +525,36 @@ void TInstallerActionPrepare::ClearTheWay(kwz::TKWZStringList& filesToDelete, co
     RunUpdateTasks(filesToDelete);
     SetStatusText(GetCommonText(L"A3"));
     DeleteFiles(filesToDelete, installing, Places());
+    RemoveEmptiedOldProfiles();
+}
+
+void TInstallerActionPrepare::RemoveEmptiedOldProfiles() const {
+    for (size_t i = 0; i < profiles_.Count(); ++i) {
+        const TInstallerProfileInfo& profile = profiles_.Items(i);
+        if (kwz::SameText(profile.OldPath, profile.NewPath)) continue;
+        TInstallerFileList left;
+        left.AddFolder(profile.OldPath, std::wstring(), std::wstring());
+        if (left.Count() > 0) continue;
+        TSetupHelper::RemoveEmptyFolders(profile.OldPath);
+        if (!kwz::DirectoryExists(profile.OldPath)) kwz::LogLine(L"Deleted folder: " + profile.OldPath);
+    }
+}
+
+void TInstallerActionPrepare::AddKeptProfiles(TInstallerSummaryBuilder& builder) const {
+    if (CurrentInstaller->HasFlag(ifPortable)) return;
+    const std::unique_ptr<kwz::TKWZUserAccountInfoList> accounts = AccountsSource();
+    if (!accounts) return;
+    bool first = true;
+    for (const kwz::TKWZUserAccountInfo& account : *accounts) {
+        const TInstallerProfileInfo profile{account.Name, TInstallerProfileHelper::GetNewProfilePath(&account),
+                                            TInstallerProfileHelper::GetOldProfilePath(&account)};
+        if (!kwz::DirectoryExists(profile.OldPath) || IsLinkedProfile(profile.OldPath, profile.NewPath) ||
+            !TInstallerUpdateTaskUpdateConfigs::KeepsNewProfile(profile))
+            continue;
+        if (first) builder.SetHeading(L"Profiles kept as they are");
+        first = false;
+        builder.AddItem(profile.NewPath + L" (settings of its own: " + profile.OldPath + L" is not copied into it)");
+    }
 }
 
 void TInstallerActionPrepare::PopulateSummary(TInstallerSummaryBuilder& builder) {
@@ -541,6 +571,7 @@ void TInstallerActionPrepare::PopulateSummary(TInstallerSummaryBuilder& builder)
     // has nothing to back up.
     const bool installedHere = installer.ProductInfo().GetInstalledVersion() > 0;
     if (installedHere && !installer.HasFlag(ifNoBackup)) builder.AddItemText(L"PageSetup", L"CB4");
+    if (update) AddKeptProfiles(builder);
     // Another copy that this run does not update.
     std::wstring found;
     if (!update && (installedHere ||

@@ -61,6 +61,13 @@ private:
     void ClearTheWay(kwz::TKWZStringList& filesToDelete, const std::vector<std::wstring>& targets,
                   const std::vector<std::wstring>& oldArchives);
     void RunUpdateTasks(kwz::TKWZStringList& filesToDelete);
+    // Removes the old profile folders of the migrated profiles that hold no
+    // file any more (their files deleted by this run or by an earlier one
+    // that was stopped).
+    void RemoveEmptiedOldProfiles() const;
+    // Lists the users whose new profile folder already holds settings of its
+    // own: the update uses it as it is and leaves their old folder alone.
+    void AddKeptProfiles(TInstallerSummaryBuilder& builder) const;
     void ReportProgress();
 
     TInstallerProfileInfoList profiles_;

@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/installer_errors.h"
+#include "lib/streams.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/reparse_points.h"
@@ -31,6 +35,30 @@ bool CopyOver(const std::wstring& source, const std::wstring& target) {
     return false;
 }
 
+std::wstring CannotCopy(const std::wstring& source, const std::wstring& target) {
+    return L"Cannot copy \"" + source + L"\" to \"" + target + L"\"";
+}
+
+// Reads up to count bytes, fewer only at the end of the stream.
+size_t ReadFully(kwz::TStream& stream, char* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const size_t read = stream.Read(buffer + done, count - done);
+        if (read == 0) break;
+        done += read;
+    }
+    return done;
+}
+
+// Copies one file to target unless a file of that name is there: one with
+// the same bytes is left as it is (an earlier copy), one with other bytes
+// belongs to someone else and stops the copy.
+bool CopyNew(const std::wstring& source, const std::wstring& target) {
+    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) return CopyOver(source, target);
+    if (TSetupHelper::SameContent(source, target)) return true;
+    throw EInstallerInstallError(CannotCopy(source, target) + L": a different file of that name is there");
+}
+
 // Copies the entries of source into target (both with a trailing
 // backslash); target is made when the first entry is copied. False at the
 // first failure, and for a target folder that is a link.
@@ -52,14 +80,10 @@ bool CopyTree(const std::wstring& source, const std::wstring& target) {
         if (folder)
             ok = CopyTree(source + name + L"\\", target + name + L"\\");
         else
-            ok = CopyOver(source + name, target + name);
+            ok = CopyNew(source + name, target + name);
     } while (ok && FindNextFileW(find, &data));
     FindClose(find);
     return ok;
-}
-
-std::wstring CannotCopy(const std::wstring& source, const std::wstring& target) {
-    return L"Cannot copy \"" + source + L"\" to \"" + target + L"\"";
 }
 
 }  // namespace
@@ -77,4 +101,40 @@ void TSetupHelper::CopyFolder(const std::wstring& source, const std::wstring& ta
 void TSetupHelper::RemoveFromList(kwz::TKWZStringList& list, const std::wstring& folder) {
     for (size_t i = list.Count(); i-- > 0;)
         if (kwz::StartsText(folder, list[i])) list.Delete(i);
+}
+
+bool TSetupHelper::SameContent(const std::wstring& a, const std::wstring& b) {
+    try {
+        kwz::TFileStream first(a, kwz::FileMode::OpenRead), second(b, kwz::FileMode::OpenRead);
+        if (first.Size() != second.Size()) return false;
+        std::vector<char> one(1 << 16), two(1 << 16);
+        for (;;) {
+            const size_t count = ReadFully(first, one.data(), one.size());
+            if (ReadFully(second, two.data(), two.size()) != count) return false;
+            if (count == 0) return true;
+            if (!std::equal(one.begin(), one.begin() + static_cast<ptrdiff_t>(count), two.begin())) return false;
+        }
+    } catch (const kwz::Exception&) {
+        return false;
+    }
+}
+
+void TSetupHelper::RemoveEmptyFolders(const std::wstring& folder) {
+    const std::wstring path = kwz::ExcludeTrailingBackslash(folder);
+    if (!kwz::DirectoryExists(path) || kwz::IsReparsePoint(path)) return;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (find != INVALID_HANDLE_VALUE) {
+        std::vector<std::wstring> subfolders;
+        do {
+            const std::wstring name = data.cFileName;
+            if (name != L"." && name != L".." && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                subfolders.push_back(path + L"\\" + name);
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        for (const std::wstring& sub : subfolders) RemoveEmptyFolders(sub);
+    }
+    // Fails, as it should, while anything is left inside.
+    RemoveDirectoryW(path.c_str());
 }

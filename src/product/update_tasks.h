@@ -49,6 +49,10 @@ class TInstallerUpdateTaskUpdateConfigs : public TInstallerUpdateTask {
 public:
     explicit TInstallerUpdateTaskUpdateConfigs(const TInstallerProfileInfo& profile) : Profile(profile) {}
     void Execute(kwz::TKWZStringList* filesToDelete) override;
+    // Whether the profile's new folder already holds settings that are not
+    // this migration's work (another copy's profile): the migration then
+    // leaves both folders as they are.
+    static bool KeepsNewProfile(const TInstallerProfileInfo& profile);
 
     const TInstallerProfileInfo& Profile;
 };
