@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/application_repository.h"
+#include "core/file_list.h"
 #include "core/installer_errors.h"
 #include "lib/ini_file.h"
 #include "lib/win/os_error.h"
@@ -19,6 +22,15 @@ namespace {
 using lifecycle_test::LifecycleTest;
 
 std::vector<std::wstring> Lines(const kwz::TKWZStringList& list) { return {list.begin(), list.end()}; }
+
+// The files below folder by their relative names, with their contents.
+std::map<std::string, std::string> FolderContent(const std::wstring& folder) {
+    TInstallerFileList files;
+    files.AddFolder(folder, std::wstring(), std::wstring());
+    std::map<std::string, std::string> content;
+    for (const auto& item : files) content[kwz::WideToUtf8(item.TargetName)] = testing_support::ReadAll(item.SourcePath);
+    return content;
+}
 
 // "YAVO.ini" after the action: the choices of this run in "Integration",
 // exactly three keys in "System", every other section as it was.
@@ -150,6 +162,79 @@ TEST_F(LifecycleTest, ProfileMigrationByInstalledVersion) {
         EXPECT_EQ(kwz::FileExists(newPath + L"AlbumArts.Custom.db"), c.caches);
         EXPECT_EQ(kwz::FileExists(newPath + L"AlbumArtsForURLs.db"), !c.caches);
         if (c.version3) EXPECT_TRUE(kwz::FileExists(oldPath + L"YAVO3.ini"));  // copied, not moved
+    }
+}
+
+// A version-3 migration into a profile folder that already holds settings
+// of its own (another copy's) copies nothing into it and leaves the old
+// folder out of the deletions; a folder that is the work of an earlier run
+// (complete, or stopped while copying) is migrated into again.
+TEST_F(LifecycleTest, MigrationKeepsAProfileOfItsOwn) {
+    using Files = std::map<std::string, std::string>;
+    const Files old = {{"YAVO3.ini", "v3 ini"}, {"YAVO3-cat.db", "v3 cat"}, {"Playlists\\p.ypl", "v3playlist"},
+                       {"YAVO3.bak", "bak"}};
+    const Files migrated = {{"YAVO.ini", "v3 ini"}, {"YAVO-cat.db", "v3 cat"}, {"Playlists\\p.ypl", "v3playlist"}};
+    struct Case {
+        const char* what;
+        bool exists;      // the new folder is there before the run
+        Files before;     // its files
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no new folder", false, {}, false},
+        {"empty new folder", true, {}, false},
+        {"another copy's profile",
+         true,
+         {{"YAVO.ini", "v5 ini"}, {"YAVO-cat.db", "v5 cat"}, {"Playlists\\p.ypl", "v5playlist"}},
+         true},
+        {"a playlist of its own", true, {{"Playlists\\p.ypl", "v5playlist"}}, true},
+        {"an earlier run's copy and a file of its own", true, {{"Playlists\\p.ypl", "v3playlist"}, {"mine.ypl", "x"}},
+         true},
+        {"an earlier run completed", true, migrated, false},
+        {"an earlier run stopped while copying", true, {{"YAVO3.ini", "v3 ini"}, {"Playlists\\p.ypl", "v3playlist"}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TScratchFolder users;
+        const std::wstring oldPath = users.Path() + L"YAVO3\\";
+        const std::wstring newPath = users.Path() + L"YAVO\\";
+        for (const auto& [name, content] : old) users.File(L"YAVO3\\" + kwz::Utf8ToWide(name), content);
+        if (c.exists) CreateDirectoryW(newPath.c_str(), nullptr);
+        for (const auto& [name, content] : c.before) users.File(L"YAVO\\" + kwz::Utf8ToWide(name), content);
+        DeleteFileW((dest_ + L"YAVO.ini").c_str());
+        scratch_.File(L"Dest\\YAVO3.ini", "[System]\r\nVersion=3600\r\n");
+        Start(L"/UPDATE");
+
+        kwz::TKWZStringList files;  // as the backup marks them
+        for (const auto& [name, content] : old) files.Add(oldPath + kwz::Utf8ToWide(name));
+        for (const auto& [name, content] : c.before) files.Add(newPath + kwz::Utf8ToWide(name));
+        const TInstallerProfileInfo profile{L"alice", newPath, oldPath};
+        EXPECT_EQ(TInstallerUpdateTaskUpdateConfigs::KeepsNewProfile(profile), c.kept);
+        TInstallerUpdateTaskUpdateConfigs(profile).Execute(&files);
+
+        EXPECT_EQ(FolderContent(oldPath), old);
+        EXPECT_TRUE(Exists(L"YAVO.ini"));  // the installation's own file is renamed all the same
+        std::vector<std::wstring> marked;
+        if (c.kept) {
+            EXPECT_EQ(FolderContent(newPath), c.before);
+        } else {
+            Files expected = migrated;
+            expected["YAVO3.bak"] = "bak";
+            // Renames an earlier run made leave the old names to be deleted.
+            if (c.before == migrated) {
+                expected["YAVO3-cat.db"] = "v3 cat";
+                expected["YAVO3.ini"] = "v3 ini";
+            }
+            EXPECT_EQ(FolderContent(newPath), expected);
+            for (const auto& [name, content] : old) marked.push_back(oldPath + kwz::Utf8ToWide(name));
+            if (c.before == migrated) {
+                marked.push_back(newPath + L"YAVO3-cat.db");
+                marked.push_back(newPath + L"YAVO3.ini");
+            }
+            marked.push_back(newPath + L"YAVO3.bak");
+        }
+        EXPECT_EQ(Lines(files), marked);
     }
 }
 

@@ -273,6 +273,55 @@ TEST_F(PrepareTest, FailedMigrationCompletesWhenRunAgain) {
     EXPECT_EQ(names[1], failedRun);
 }
 
+// Updating a version-3 copy while another copy's profiles already lie in
+// the new folders: a user whose new folder holds settings of its own keeps
+// both folders as they are (the summary names the folder kept); another
+// user is migrated and the old folder goes; an old folder whose files an
+// earlier, stopped run already deleted goes with its empty subfolders.
+TEST_F(PrepareTest, MigrationKeepsProfilesOfTheirOwn) {
+    Account(L"alice");
+    Account(L"bob");
+    Account(L"carol");
+    const std::wstring users = scratch_.Path() + L"Users\\";
+    const std::vector<std::pair<std::wstring, std::string>> alice = {
+        {L"alice\\AppData\\YAVO3\\YAVO3.ini", "v3 ini"},
+        {L"alice\\AppData\\YAVO3\\YAVO3-cat.db", "v3 cat"},
+        {L"alice\\AppData\\YAVO3\\Playlists\\p.ypl", "v3playlist"},
+        {L"alice\\AppData\\YAVO\\YAVO.ini", "v5 ini"},
+        {L"alice\\AppData\\YAVO\\YAVO-cat.db", "v5 cat"},
+        {L"alice\\AppData\\YAVO\\Playlists\\p.ypl", "v5playlist"},
+    };
+    for (const auto& [file, content] : alice) scratch_.File(L"Users\\" + file, content);
+    scratch_.File(L"Users\\bob\\AppData\\YAVO3\\YAVO3.ini", "bob");
+    scratch_.File(L"Users\\carol\\AppData\\YAVO\\YAVO.ini", "carol");
+    ASSERT_TRUE(CreateDirectoryW((users + L"carol\\AppData\\YAVO3").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((users + L"carol\\AppData\\YAVO3\\Playlists").c_str(), nullptr));
+    scratch_.File(L"Dest\\YAVO3.ini", "[System]\r\nVersion=3600\r\nUserMode=1\r\n");
+    scratch_.File(L"Dest\\YAVO.exe");
+    Start(L"/UPDATE");
+
+    TInstallerSummaryBuilder builder;
+    TInstallerActionPrepare().PopulateSummary(builder);
+    EXPECT_NE(builder.ToString().find(L"Profiles kept as they are\r\n    " + users + L"alice\\AppData\\YAVO\\ ("),
+              std::wstring::npos)
+        << kwz::WideToUtf8(builder.ToString());
+    EXPECT_EQ(builder.ToString().find(L"bob"), std::wstring::npos);
+
+    TInstallerActionPrepare().Execute();
+    for (const auto& [file, content] : alice) EXPECT_EQ(ReadAll(users + file), content) << kwz::WideToUtf8(file);
+    EXPECT_EQ(Names(users + L"alice\\AppData\\YAVO\\").size(), 3u);
+    EXPECT_EQ(ReadAll(users + L"bob\\AppData\\YAVO\\YAVO.ini"), "bob");
+    EXPECT_FALSE(kwz::DirectoryExists(users + L"bob\\AppData\\YAVO3"));
+    EXPECT_EQ(ReadAll(users + L"carol\\AppData\\YAVO\\YAVO.ini"), "carol");
+    EXPECT_FALSE(kwz::DirectoryExists(users + L"carol\\AppData\\YAVO3"));
+    EXPECT_NE(ReadAll(dest_ + L"YAVO.ini").find("Version=3600"), std::string::npos);  // renamed, not lost
+
+    // The same command again changes nothing and completes.
+    Start(L"/UPDATE");
+    EXPECT_NO_THROW(TInstallerActionPrepare().Execute());
+    for (const auto& [file, content] : alice) EXPECT_EQ(ReadAll(users + file), content) << kwz::WideToUtf8(file);
+}
+
 // What an update deletes, by installed version: the user's folders stay,
 // plug-ins from 3600 on, obsolete plug-in folders by their thresholds; the
 // folders emptied go. Without a backup only the files about to be installed

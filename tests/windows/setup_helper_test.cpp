@@ -24,25 +24,54 @@ std::string Text(const std::wstring& s) { return kwz::WideToUtf8(s); }
 
 using testing_support::ReadAll;
 
-TEST(SetupHelperTest, CopyFolderCopiesTheTreeOverwritingFiles) {
+// A file of the same name and bytes in the target counts as copied; one
+// with other bytes is never overwritten: the copy stops naming both files.
+TEST(SetupHelperTest, CopyFolderCopiesTheTreeNeverOverwritingFiles) {
     TScratchFolder folder;
-    folder.File(L"from\\a.ini", "new a");
+    folder.File(L"from\\a.ini", "a");
     folder.File(L"from\\Sub\\Deeper\\b.dat", "b");
     CreateDirectoryW((folder.Path() + L"from\\Empty").c_str(), nullptr);
-    folder.File(L"to\\a.ini", "old a");
+    folder.File(L"to\\a.ini", "a");
     folder.File(L"to\\kept.txt", "kept");
 
     TSetupHelper::CopyFolder(folder.Path() + L"from", folder.Path() + L"to\\");
-    EXPECT_EQ(ReadAll(folder.Path() + L"to\\a.ini"), "new a");
+    EXPECT_EQ(ReadAll(folder.Path() + L"to\\a.ini"), "a");
     EXPECT_EQ(ReadAll(folder.Path() + L"to\\Sub\\Deeper\\b.dat"), "b");
     EXPECT_EQ(ReadAll(folder.Path() + L"to\\kept.txt"), "kept");
     // Nothing to copy in it, so it is not made.
     EXPECT_FALSE(kwz::DirectoryExists(folder.Path() + L"to\\Empty"));
+
+    folder.File(L"to\\Sub\\Deeper\\b.dat", "theirs");
+    try {
+        TSetupHelper::CopyFolder(folder.Path() + L"from\\", folder.Path() + L"to\\");
+        ADD_FAILURE() << "no error";
+    } catch (const EInstallerInstallError& e) {
+        EXPECT_EQ(Text(e.Message()), Text(L"Cannot copy \"" + folder.Path() + L"from\\Sub\\Deeper\\b.dat\" to \"" +
+                                          folder.Path() + L"to\\Sub\\Deeper\\b.dat\": a different file of that name is there"));
+    }
+    EXPECT_EQ(ReadAll(folder.Path() + L"to\\Sub\\Deeper\\b.dat"), "theirs");
+}
+
+// Only folders that hold no file go, deepest first; a folder with a file
+// keeps itself and the folders above it.
+TEST(SetupHelperTest, RemoveEmptyFolders) {
+    TScratchFolder folder;
+    for (const wchar_t* sub : {L"old", L"old\\A", L"old\\A\\B", L"old\\C"})
+        CreateDirectoryW((folder.Path() + sub).c_str(), nullptr);
+    TSetupHelper::RemoveEmptyFolders(folder.Path() + L"old\\");
+    EXPECT_FALSE(kwz::DirectoryExists(folder.Path() + L"old"));
+
+    folder.File(L"kept\\A\\B\\file.txt", "x");
+    CreateDirectoryW((folder.Path() + L"kept\\C").c_str(), nullptr);
+    TSetupHelper::RemoveEmptyFolders(folder.Path() + L"kept");
+    EXPECT_EQ(ReadAll(folder.Path() + L"kept\\A\\B\\file.txt"), "x");
+    EXPECT_FALSE(kwz::DirectoryExists(folder.Path() + L"kept\\C"));
 }
 
 // A copy into a profile whose folder below is a link, or whose file is a
 // second name (hard link) of a file elsewhere, writes nothing there: the
-// linked folder stops the copy, the second name is replaced as a name.
+// linked folder stops the copy, and so does the second name, a file of
+// other bytes. A second name with the same bytes is left as it is.
 TEST(SetupHelperTest, CopyFolderNeverWritesThroughLinksInTheTarget) {
     for (const bool linkedFolder : {true, false}) {
         SCOPED_TRACE(linkedFolder ? "linked folder" : "second name");
@@ -60,8 +89,10 @@ TEST(SetupHelperTest, CopyFolderNeverWritesThroughLinksInTheTarget) {
             EXPECT_THROW(TSetupHelper::CopyFolder(folder.Path() + L"from\\", folder.Path() + L"to\\"),
                          EInstallerInstallError);
         } else {
+            EXPECT_THROW(TSetupHelper::CopyFolder(folder.Path() + L"from\\", folder.Path() + L"to\\"),
+                         EInstallerInstallError);
+            folder.File(L"from\\cat.db", "theirs");
             TSetupHelper::CopyFolder(folder.Path() + L"from\\", folder.Path() + L"to\\");
-            EXPECT_EQ(ReadAll(folder.Path() + L"to\\cat.db"), "old cat");
             EXPECT_EQ(ReadAll(folder.Path() + L"to\\Sub\\a.txt"), "old sub");
         }
         EXPECT_EQ(ReadAll(theirs), "theirs");
