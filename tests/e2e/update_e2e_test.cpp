@@ -486,4 +486,35 @@ TEST_F(ProfileTest, FailedMigrationCompletesWhenRunAgain) {
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
 }
 
+// Updating a version-3 copy while a version-5 copy's profile already lies
+// in the new folder: the version-5 profile is used as it is (its playlist
+// survives), the version-3 profile stays where it is, and the same command
+// run again completes too.
+TEST_F(ProfileTest, MigrationLeavesAnotherCopysProfile) {
+    WriteAll(dest_ + L"YAVO3.ini", "[System]\r\nVersion=3600\r\nUserMode=1\r\n");
+    WriteAll(dest_ + L"Uninstall.exe", "old uninstaller");
+    TInstallerApplicationRepository::Register(L"YAVO3", dest_ + L"Uninstall.exe", L"3.60", L"", L"");
+    WriteAll(elsewhere_ + L"YAVO.ini", "[System]\r\nVersion=5000\r\nUserMode=1\r\n");
+    WriteAll(elsewhere_ + L"Uninstall.exe", "other uninstaller");
+    TInstallerApplicationRepository::Register(L"YAVO", elsewhere_ + L"Uninstall.exe", L"5.00", L"", L"");
+    const std::vector<std::pair<std::wstring, std::string>> profiles = {
+        {L"YAVO3\\YAVO3.ini", "[Player]\r\nVolume=3\r\n"}, {L"YAVO3\\YAVO3-cat.db", "v3cat"},
+        {L"YAVO3\\Playlists\\p.ypl", "v3playlist"},        {L"YAVO\\YAVO.ini", "[Player]\r\nVolume=5\r\n"},
+        {L"YAVO\\YAVO-cat.db", "v5cat"},                   {L"YAVO\\Playlists\\p.ypl", "v5playlist"}};
+    for (const auto& [file, content] : profiles) WriteAll(AppData() + file, content);
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const Outcome outcome = RunSetup(Args(L"/UPDATE"));
+        ASSERT_EQ(outcome.exitCode, 0) << e2e::BoxTexts(outcome);
+        for (const auto& [file, content] : profiles)
+            EXPECT_EQ(ReadAll(AppData() + file), content) << kwz::WideToUtf8(file);
+        EXPECT_EQ(Names(AppData() + L"YAVO\\").size(), 3u);  // no file of version 3 added
+        EXPECT_EQ(kwz::TKWZIniFile(dest_ + L"YAVO.ini").ReadInteger(L"System", L"Version", 0), 5109);
+        EXPECT_FALSE(Exists(L"YAVO3.ini"));
+        EXPECT_EQ(ReadAll(elsewhere_ + L"YAVO.ini"), "[System]\r\nVersion=5000\r\nUserMode=1\r\n");
+        Sleep(1100);  // a name of its own for the next archive
+    }
+}
+
 }  // namespace
