@@ -15,6 +15,7 @@
 #include "core/installer_types.h"
 #include "core/product_info.h"
 #include "lib/ini_file.h"
+#include "lib/local_text.h"
 #include "lib/win/window_handle.h"
 
 class TInstallerResources;
@@ -123,6 +124,9 @@ private:
     TInstallerState state_ = TInstallerState::Idle;
     std::unique_ptr<TInstallerProductInfo> productInfo_;
     std::unique_ptr<TInstallerResources> resources_;
+    // The refusals of every layer read the resources' language texts while
+    // this installer lives.
+    std::unique_ptr<kwz::TTextLookupScope> textLookup_;
     std::unique_ptr<TInstallerExtractHelper> extractHelper_;
     mutable std::mutex errorsLock_;
     std::recursive_mutex ListenerLock;

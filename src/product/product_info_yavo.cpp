@@ -9,6 +9,7 @@
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/page_classes.h"
+#include "core/language_keys.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/folder_security.h"
@@ -78,9 +79,7 @@ std::wstring TProductInfoYAVO::GetDefaultPath() {
     bool fromRunningPlayer = false;
     if (!FindInstalledPath(path, &fromRunningPlayer)) return TInstallerProductInfo::GetDefaultPath();
     if (fromRunningPlayer && FolderWritableByUsers && FolderWritableByUsers(path))
-        throw EInstallerGeneralError(GetName() + L" is running from \"" + path +
-                                     L"\", a folder that users without administrator rights can change. "
-                                     L"Close it and start Setup again, or name the destination with /AUTO=folder.");
+        throw EInstallerGeneralError(kwz::LocalText(refusals::kRunningPlayerFolder, {GetName(), path}));
     return path;
 }
 

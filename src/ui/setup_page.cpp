@@ -8,6 +8,7 @@
 #include "core/installer.h"
 #include "core/installer_errors.h"
 #include "core/installer_resources.h"
+#include "core/language_keys.h"
 #include "lib/path_parts.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
@@ -73,7 +74,7 @@ std::function<std::wstring(const std::wstring&)> TInstallerPageSetup::CheckFolde
 std::wstring TInstallerPageSetup::Validate(const std::wstring& text) const {
     if (text.empty()) return std::wstring();
     if (!IsFullPath(text))
-        return L"\"" + text + L"\" is not a full path. Enter the folder with its drive, such as C:\\Apps\\YAVO.";
+        return kwz::LocalText(refusals::kNotFullPath, {text});
     return CheckFolder(text);
 }
 
