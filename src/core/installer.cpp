@@ -144,8 +144,36 @@ void TInstaller::SetDestPath(const std::wstring& path) {
     // One full, canonical folder from here on; an unusable one is refused
     // before anything is read from it or written to it.
     destPath_ = CheckedDestination(path, mode_ == TInstallerMode::Uninstall);
-
     productInfo_->Reload();
+    DestinationChanged();
+}
+
+TInstaller::TDestinationPreparer TInstaller::DestinationPreparer() {
+    const bool uninstalling = mode_ == TInstallerMode::Uninstall;
+    return [uninstalling, read = productInfo_->DestinationReader()](const std::wstring& path) {
+        TPreparedDestination prepared;
+        try {
+            prepared.Path = CheckedDestination(path, uninstalling);
+        } catch (const EInstallerDestinationError& e) {
+            prepared.Problem = e.Message();
+            return prepared;
+        }
+        if (read) prepared.Probe = read(prepared.Path);
+        return prepared;
+    };
+}
+
+void TInstaller::SetPreparedDestPath(const TPreparedDestination& prepared) {
+    if (prepared.Path.empty()) throw EInstallerDestinationError(prepared.Problem);
+    destPath_ = prepared.Path;
+    if (prepared.Probe)
+        productInfo_->ReloadFrom(*prepared.Probe);
+    else
+        productInfo_->Reload();
+    DestinationChanged();
+}
+
+void TInstaller::DestinationChanged() {
     if (productInfo_->CanUpdate())
         flags_ |= FlagBit(ifUpdate);
     else

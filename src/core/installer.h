@@ -40,6 +40,21 @@ public:
     void SetDestPath(const std::wstring& path);
     bool IsDestInProgramFiles() const;
 
+    // A destination checked and read ahead, off the main thread.
+    struct TPreparedDestination {
+        std::wstring Path;     // canonical, as SetDestPath would make it
+        std::wstring Problem;  // why it cannot be the destination; Path is empty then
+        std::shared_ptr<const TInstallerDestinationProbe> Probe;  // what the product read there
+    };
+    // Prepares a destination: what SetDestPath would check and read, callable
+    // on any thread; it holds copies of all it needs and nothing of this
+    // installer, which may be gone before it runs.
+    using TDestinationPreparer = std::function<TPreparedDestination(const std::wstring& path)>;
+    TDestinationPreparer DestinationPreparer();
+    // SetDestPath with a prepared destination (Problem empty): the product
+    // takes what was read ahead, and the disk is not touched.
+    void SetPreparedDestPath(const TPreparedDestination& prepared);
+
     bool HasFlag(unsigned ordinal) const;
     void SetFlag(unsigned ordinal, bool on);
     void SetFlags(TInstallerFlags newFlags);
@@ -108,6 +123,8 @@ private:
     // folder instead (the person chooses on the destination page); without
     // the wizard the run ends with EInstallerDestinationError.
     void SetDefaultDestPath(bool wizard);
+    // UPDATE and PORTABLE for a destination just taken.
+    void DestinationChanged();
     void CreateNotifyWindow();
     void HandleNotification(int32_t code, intptr_t data);
     bool IsRegistered(uint64_t id) const;
