@@ -4,6 +4,9 @@
 // controls read the key of their name. Keys marked "format" are format
 // strings whose %s the caller fills in.
 //
+// The refusals (section "Refusals") are listed apart, in refusals::kAll,
+// each with the English text used where a language file lacks it.
+//
 // Not listed: the finish page also reads, in "PageFinish", one key per entry
 // of the script's Actions group (the entry's display name); those follow the
 // script, and the sample's test checks them against the sample script.
