@@ -145,6 +145,7 @@ LRESULT TInstallerPageSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM l
 }
 
 void TInstallerPageSetup::TakeAnswers() {
+    if (!mailbox_) return;
     std::vector<std::unique_ptr<TFolderCheck>> answers;
     {
         std::lock_guard<std::mutex> lock(mailbox_->Lock);
