@@ -11,6 +11,7 @@
 #include "core/installer_resources.h"
 #include "core/spawn_service.h"
 #include "core/uninstaller_relaunch.h"
+#include "core/language_keys.h"
 #include "lib/command_line.h"
 #include "lib/strings.h"
 #include "lib/win/error_output.h"
@@ -329,7 +330,7 @@ std::wstring HelpText(bool uninstaller) {
 }
 
 std::wstring AlreadyRunningMessage(const std::wstring& productName) {
-    return L"Setup of " + productName + L" is already running. Wait until it has finished, then start it again.";
+    return kwz::LocalText(refusals::kAlreadyRunning, {productName});
 }
 
 int RunSetup(const std::wstring& args, const TEntryEnvironment& env) {

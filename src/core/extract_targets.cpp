@@ -4,6 +4,7 @@
 #include "core/installer.h"
 #include "core/installer_errors.h"
 #include "core/installer_resources.h"
+#include "core/language_keys.h"
 #include "lib/device_names.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
@@ -51,18 +52,17 @@ void CheckExtractTarget(const std::wstring& target, const std::vector<std::wstri
     if (kwz::ExtractFilePath(target).empty())
         Refuse(TInstallerExtractHelper::FormatMessage(L"E3", target));
     if (kwz::ExtractFileName(target).empty())
-        Refuse(L"The installation script names a folder, not a file, as a target: \"" + target + L"\"");
+        Refuse(kwz::LocalText(refusals::kScriptFolderTarget, {target}));
     // Checked before the path is made full: the system turns a path with a
     // device part into the device itself.
     const std::wstring device = kwz::FindDevicePart(target);
     if (!device.empty())
-        Refuse(L"The installation script names the device \"" + device + L"\" in the target \"" + target + L"\"");
+        Refuse(kwz::LocalText(refusals::kScriptDevice, {device, target}));
     const std::wstring full = IsAbsolute(target) ? kwz::ExpandFileName(target) : std::wstring();
     const std::wstring root = RootOf(full, roots);
     if (root.empty())
-        Refuse(L"The installation script names a target outside the folders it may write to: \"" + target + L"\"");
+        Refuse(kwz::LocalText(refusals::kScriptOutside, {target}));
     const std::wstring link = kwz::FindReparsePointBelow(root, full);
     if (!link.empty())
-        Refuse(L"The target \"" + target + L"\" of the installation script leads through the link \"" + link +
-               L"\"; Setup does not write through links");
+        Refuse(kwz::LocalText(refusals::kScriptThroughLink, {target, link}));
 }

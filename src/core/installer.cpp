@@ -5,6 +5,7 @@
 #include "core/installer_resources.h"
 #include "core/installer_thread.h"
 #include "core/spawn_service.h"
+#include "core/language_keys.h"
 #include "lib/command_line.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
@@ -40,9 +41,7 @@ void RefuseStrayText(const std::wstring& args) {
     const std::wstring stray =
         kwz::FindStrayText(args, {L"SILENT", L"UPDATE", L"PORTABLE", L"NOBACKUP", L"RUN"});
     if (stray.empty()) return;
-    throw EInstallerGeneralError(L"The command line holds text that belongs to no switch: \"" + stray +
-                                 L"\".\r\nA folder whose name holds spaces must be quoted, for example "
-                                 L"/AUTO=\"C:\\Program Files\\My Folder\".");
+    throw EInstallerGeneralError(kwz::LocalText(refusals::kStrayText, {stray}));
 }
 
 TInstaller::TInstaller(const std::wstring& args) {
@@ -51,6 +50,10 @@ TInstaller::TInstaller(const std::wstring& args) {
     if (!ProductInfoClass) throw EInstallerGeneralError(L"ProductInfoClass is nil");
     productInfo_ = ProductInfoClass.Create();
     resources_ = ResourcesFactory();
+    textLookup_ = std::make_unique<kwz::TTextLookupScope>(
+        [resources = resources_.get()](const std::wstring& section, const std::wstring& key) {
+            return resources->LanguageText(section, key);
+        });
     if (ResourcesReady) ResourcesReady(*this);
     extractHelper_ = std::make_unique<TInstallerExtractHelper>();
     CreateNotifyWindow();
@@ -60,6 +63,7 @@ TInstaller::TInstaller(const std::wstring& args) {
 
 TInstaller::~TInstaller() {
     FreeThread();
+    textLookup_.reset();
     productInfo_.reset();
     extractHelper_.reset();
     resources_.reset();
@@ -126,9 +130,8 @@ void TInstaller::SetDefaultDestPath(bool wizard) {
         const std::wstring standard = productInfo_->GetStandardPath();
         if (kwz::SameText(path, standard)) throw;
         if (!wizard)
-            throw EInstallerDestinationError(L"The folder where " + productInfo_->GetName() +
-                                             L" is installed cannot be used. " + e.Message() +
-                                             L" Name the destination with /AUTO=\"folder\".");
+            throw EInstallerDestinationError(
+                kwz::LocalText(refusals::kInstalledFolder, {productInfo_->GetName(), e.Message()}));
         // The person chooses on the destination page, which starts at the
         // standard folder.
         kwz::LogLine(L"The installed copy's folder cannot be used: " + e.Message());
@@ -141,8 +144,36 @@ void TInstaller::SetDestPath(const std::wstring& path) {
     // One full, canonical folder from here on; an unusable one is refused
     // before anything is read from it or written to it.
     destPath_ = CheckedDestination(path, mode_ == TInstallerMode::Uninstall);
-
     productInfo_->Reload();
+    DestinationChanged();
+}
+
+TInstaller::TDestinationPreparer TInstaller::DestinationPreparer() {
+    const bool uninstalling = mode_ == TInstallerMode::Uninstall;
+    return [uninstalling, read = productInfo_->DestinationReader()](const std::wstring& path) {
+        TPreparedDestination prepared;
+        try {
+            prepared.Path = CheckedDestination(path, uninstalling);
+        } catch (const EInstallerDestinationError& e) {
+            prepared.Problem = e.Message();
+            return prepared;
+        }
+        if (read) prepared.Probe = read(prepared.Path);
+        return prepared;
+    };
+}
+
+void TInstaller::SetPreparedDestPath(const TPreparedDestination& prepared) {
+    if (prepared.Path.empty()) throw EInstallerDestinationError(prepared.Problem);
+    destPath_ = prepared.Path;
+    if (prepared.Probe)
+        productInfo_->ReloadFrom(*prepared.Probe);
+    else
+        productInfo_->Reload();
+    DestinationChanged();
+}
+
+void TInstaller::DestinationChanged() {
     if (productInfo_->CanUpdate())
         flags_ |= FlagBit(ifUpdate);
     else

@@ -15,6 +15,7 @@
 #include "core/installer_types.h"
 #include "core/product_info.h"
 #include "lib/ini_file.h"
+#include "lib/local_text.h"
 #include "lib/win/window_handle.h"
 
 class TInstallerResources;
@@ -38,6 +39,21 @@ public:
 
     void SetDestPath(const std::wstring& path);
     bool IsDestInProgramFiles() const;
+
+    // A destination checked and read ahead, off the main thread.
+    struct TPreparedDestination {
+        std::wstring Path;     // canonical, as SetDestPath would make it
+        std::wstring Problem;  // why it cannot be the destination; Path is empty then
+        std::shared_ptr<const TInstallerDestinationProbe> Probe;  // what the product read there
+    };
+    // Prepares a destination: what SetDestPath would check and read, callable
+    // on any thread; it holds copies of all it needs and nothing of this
+    // installer, which may be gone before it runs.
+    using TDestinationPreparer = std::function<TPreparedDestination(const std::wstring& path)>;
+    TDestinationPreparer DestinationPreparer();
+    // SetDestPath with a prepared destination (Problem empty): the product
+    // takes what was read ahead, and the disk is not touched.
+    void SetPreparedDestPath(const TPreparedDestination& prepared);
 
     bool HasFlag(unsigned ordinal) const;
     void SetFlag(unsigned ordinal, bool on);
@@ -107,6 +123,8 @@ private:
     // folder instead (the person chooses on the destination page); without
     // the wizard the run ends with EInstallerDestinationError.
     void SetDefaultDestPath(bool wizard);
+    // UPDATE and PORTABLE for a destination just taken.
+    void DestinationChanged();
     void CreateNotifyWindow();
     void HandleNotification(int32_t code, intptr_t data);
     bool IsRegistered(uint64_t id) const;
@@ -123,6 +141,9 @@ private:
     TInstallerState state_ = TInstallerState::Idle;
     std::unique_ptr<TInstallerProductInfo> productInfo_;
     std::unique_ptr<TInstallerResources> resources_;
+    // The refusals of every layer read the resources' language texts while
+    // this installer lives.
+    std::unique_ptr<kwz::TTextLookupScope> textLookup_;
     std::unique_ptr<TInstallerExtractHelper> extractHelper_;
     mutable std::mutex errorsLock_;
     std::recursive_mutex ListenerLock;

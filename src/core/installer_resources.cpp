@@ -235,6 +235,27 @@ std::wstring TInstallerResources::GetText(const std::wstring& section, const std
     return CutLongText(ExpandText(CutLongText(texts_->ReadString(section, key))));
 }
 
+std::wstring TInstallerResources::LanguageText(const std::wstring& section, const std::wstring& key) {
+    const kwz::TKWZIniFile* texts = texts_.get();
+    if (languageName_.empty()) {
+        if (setupPackage_ == nullptr) return std::wstring();
+        if (!earlyTexts_) {
+            auto early = std::make_unique<kwz::TKWZIniFile>();
+            try {
+                early->LoadFromStream(*GetFile(kEnglishFile));
+                kwz::TKWZIniFile language;
+                language.LoadFromStream(*GetFile(PreselectedLanguageFile()));
+                early->Merge(language, true);
+            } catch (const kwz::Exception&) {
+                // What could be read serves; the message falls back to English.
+            }
+            earlyTexts_ = std::move(early);
+        }
+        texts = earlyTexts_.get();
+    }
+    return CutLongText(ReplaceAll(texts->ReadString(section, key), L"\\n", L"\r\n"));
+}
+
 std::wstring TInstallerResources::LanguageFamily() const { return texts_->ReadString(L"File", L"Family", L"EN"); }
 
 std::unique_ptr<kwz::TMemoryStream> TInstallerResources::LicenseStream() {

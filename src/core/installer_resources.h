@@ -103,6 +103,12 @@ public:
     // anew at every call; empty when neither language has it. A text longer
     // than 8192 characters is cut there and ends in "...".
     virtual std::wstring GetText(const std::wstring& section, const std::wstring& key);
+    // The text of the key for a message that may be raised at any time and
+    // on any thread: the chosen language's (over English) once
+    // InitializeLanguages has run, before that the language it would
+    // preselect over English; backslash-n is a line break, path variables
+    // are not replaced. Empty when no language file has it.
+    std::wstring LanguageText(const std::wstring& section, const std::wstring& key);
     // "Family" of section "File" of the texts; "EN" when absent.
     std::wstring LanguageFamily() const;
     // The licence file of the language family (else of "EN"); nullptr when
@@ -154,6 +160,9 @@ private:
     TSetupPackageReader* FirstPackageFor(const std::wstring& fileName) const;
 
     std::unique_ptr<kwz::TKWZIniFile> texts_;
+    // The preselected language over English, read when a message needs a
+    // text before the language is chosen.
+    std::unique_ptr<kwz::TKWZIniFile> earlyTexts_;
     std::wstring languageName_;
     std::vector<std::wstring> languages_;
     std::unique_ptr<TSetupPackageReader> productPackage_;

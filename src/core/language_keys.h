@@ -4,15 +4,89 @@
 // controls read the key of their name. Keys marked "format" are format
 // strings whose %s the caller fills in.
 //
+// The refusals (section "Refusals") are listed apart, in refusals::kAll,
+// each with the English text used where a language file lacks it.
+//
 // Not listed: the finish page also reads, in "PageFinish", one key per entry
 // of the script's Actions group (the entry's display name); those follow the
 // script, and the sample's test checks them against the sample script.
 #pragma once
 
+#include "lib/library_texts.h"
+
 struct TLanguageKey {
     const wchar_t* Section;
     const wchar_t* Key;
 };
+
+// The refusals: why a run or a destination is refused, in section
+// "Refusals", read with kwz::LocalText (English where a language file lacks
+// one). The library's own are in lib/library_texts.h.
+namespace refusals {
+using kwz::TTextId;
+inline constexpr TTextId kDestUnusable{L"Refusals", L"DestUnusable",
+                                       L"\"%s\" cannot be the program's folder: %s. Choose another folder."};
+inline constexpr TTextId kDestProtected{L"Refusals", L"DestProtected",
+                                        L"\"%s\" cannot be the program's folder: %s. Choose a folder of its own for "
+                                        L"the program, such as a new folder inside it."};
+inline constexpr TTextId kDestCharacters{L"Refusals", L"DestCharacters",
+                                         L"\"%s\" cannot be the program's folder: its names hold characters that "
+                                         L"file names of the installation cannot. Choose another folder."};
+inline constexpr TTextId kUninstallProtected{L"Refusals", L"UninstallProtected",
+                                             L"Cannot uninstall from \"%s\": %s, not a folder of the program's own. "
+                                             L"Nothing was removed."};
+inline constexpr TTextId kFolderIsFile{L"Refusals", L"FolderIsFile",
+                                       L"\"%s\" cannot be created: \"%s\" is a file, not a folder. Choose another "
+                                       L"folder."};
+inline constexpr TTextId kFolderUnreachable{L"Refusals", L"FolderUnreachable",
+                                            L"\"%s\" cannot be created: its drive or network share cannot be "
+                                            L"reached. Choose another folder."};
+inline constexpr TTextId kNotFullPath{L"Refusals", L"NotFullPath",
+                                      L"\"%s\" is not a full path. Enter the folder with its drive, such as "
+                                      L"C:\\Apps\\YAVO."};
+inline constexpr TTextId kInstalledFolder{L"Refusals", L"InstalledFolder",
+                                          L"The folder where %s is installed cannot be used. %s Name the destination "
+                                          L"with /AUTO=\"folder\"."};
+inline constexpr TTextId kRunningPlayerFolder{L"Refusals", L"RunningPlayerFolder",
+                                              L"%s is running from \"%s\", a folder that users without administrator "
+                                              L"rights can change. Close it and start Setup again, or name the "
+                                              L"destination with /AUTO=folder."};
+inline constexpr TTextId kStrayText{L"Refusals", L"StrayText",
+                                    L"The command line holds text that belongs to no switch: \"%s\".\\nA folder "
+                                    L"whose name holds spaces must be quoted, for example /AUTO=\"C:\\Program "
+                                    L"Files\\My Folder\"."};
+inline constexpr TTextId kAlreadyRunning{L"Refusals", L"AlreadyRunning",
+                                         L"Setup of %s is already running. Wait until it has finished, then start it "
+                                         L"again."};
+inline constexpr TTextId kRemoveFrom{L"Refusals", L"RemoveFrom", L"Setup will not remove files from \"%s\": %s."};
+inline constexpr TTextId kScriptFolderTarget{L"Refusals", L"ScriptFolderTarget",
+                                             L"The installation script names a folder, not a file, as a target: "
+                                             L"\"%s\""};
+inline constexpr TTextId kScriptDevice{L"Refusals", L"ScriptDevice",
+                                       L"The installation script names the device \"%s\" in the target \"%s\""};
+inline constexpr TTextId kScriptOutside{L"Refusals", L"ScriptOutside",
+                                        L"The installation script names a target outside the folders it may write "
+                                        L"to: \"%s\""};
+inline constexpr TTextId kScriptThroughLink{L"Refusals", L"ScriptThroughLink",
+                                            L"The target \"%s\" of the installation script leads through the link "
+                                            L"\"%s\"; Setup does not write through links"};
+inline constexpr TTextId kStillRunning{L"Refusals", L"StillRunning",
+                                       L"Setup cannot continue: programs that use the product's files are still "
+                                       L"running and did not close (windows: %s). Close them and run Setup again."};
+
+// Every refusal, the library's included.
+inline constexpr const TTextId* kAll[] = {
+    &kDestUnusable, &kDestProtected, &kDestCharacters, &kUninstallProtected, &kFolderIsFile, &kFolderUnreachable,
+    &kNotFullPath, &kInstalledFolder, &kRunningPlayerFolder, &kStrayText, &kAlreadyRunning, &kRemoveFrom,
+    &kScriptFolderTarget, &kScriptDevice, &kScriptOutside, &kScriptThroughLink, &kStillRunning,
+    &kwz::texts::kNoFolderGiven, &kwz::texts::kDevicePath, &kwz::texts::kNotADrive, &kwz::texts::kNoFullPath,
+    &kwz::texts::kPathTooLong, &kwz::texts::kDotsOnly, &kwz::texts::kControlCharacter,
+    &kwz::texts::kInvalidCharacter, &kwz::texts::kDeviceName, &kwz::texts::kNameTooLong, &kwz::texts::kDriveRoot,
+    &kwz::texts::kShareRoot, &kwz::texts::kSpecialFolder, &kwz::texts::kHoldsSpecialFolder,
+    &kwz::texts::kLogRefused, &kwz::texts::kLogNotPlainFile, &kwz::texts::kLogNoFile, &kwz::texts::kLogDevice,
+    &kwz::texts::kLogThroughLink, &kwz::texts::kLogOwnFile,
+};
+}  // namespace refusals
 
 inline constexpr TLanguageKey LanguageKeys[] = {
     // The file's own description, read by the language list.

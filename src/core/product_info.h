@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,18 @@
 
 class TInstallerAction;
 class TInstallerCustomPage;
+
+// What a product reads from a destination folder when it becomes the
+// destination (its configuration file, say), read ahead on another thread;
+// each product knows its own kind.
+class TInstallerDestinationProbe {
+public:
+    virtual ~TInstallerDestinationProbe() = default;
+};
+// Reads a folder (a canonical full path) for the product; callable on any
+// thread, it uses nothing but copies it holds. nullptr reads nothing.
+using TInstallerDestinationReader =
+    std::function<std::shared_ptr<const TInstallerDestinationProbe>(const std::wstring& dest)>;
 
 using TInstallerActionClass = TClassRef<TInstallerAction>;
 using TInstallerPageClass = TClassRef<TInstallerCustomPage>;
@@ -34,6 +48,15 @@ public:
     virtual int32_t GetVersionId();
     virtual std::wstring GetFullVersion();
     virtual void Reload() = 0;
+    // The reader of what Reload reads from a folder, so that the wizard can
+    // read a typed folder off its thread; none by default (Reload reads).
+    virtual TInstallerDestinationReader DestinationReader() { return nullptr; }
+    // Reload from what the reader read at DestPath, without touching the
+    // disk. By default Reload.
+    virtual void ReloadFrom(const TInstallerDestinationProbe& probe) {
+        (void)probe;
+        Reload();
+    }
     virtual void PopulateActions(const TClassCallback<TInstallerAction>& callback) = 0;
     virtual void PopulatePages(const TClassCallback<TInstallerCustomPage>& callback) = 0;
     // Full paths of the product's files in the installation at DestPath that

@@ -2,6 +2,7 @@
 
 #include "lib/device_names.h"
 #include "lib/strings.h"
+#include "lib/library_texts.h"
 
 namespace kwz {
 
@@ -9,20 +10,17 @@ namespace {
 
 constexpr std::wstring_view kInvalidCharacters = L"<>:\"/\\|?*";
 
-std::wstring Quoted(std::wstring_view text) { return L"\"" + std::wstring(text) + L"\""; }
-
 }  // namespace
 
 std::wstring FolderNameProblem(std::wstring_view name) {
     for (wchar_t c : name) {
-        if (c < 32) return L"the name " + Quoted(name) + L" contains a control character";
+        if (c < 32) return LocalText(texts::kControlCharacter, {std::wstring(name)});
         if (kInvalidCharacters.find(c) != std::wstring_view::npos)
-            return L"the name " + Quoted(name) + L" contains the character " + Quoted(std::wstring_view(&c, 1));
+            return LocalText(texts::kInvalidCharacter, {std::wstring(name), std::wstring(1, c)});
     }
-    if (IsDeviceName(name)) return Quoted(name) + L" is the name of a device";
+    if (IsDeviceName(name)) return LocalText(texts::kDeviceName, {std::wstring(name)});
     if (name.size() > kMaxFolderNameLength)
-        return L"the name " + Quoted(name.substr(0, 20)) + L"... is longer than " + IntToStr(kMaxFolderNameLength) +
-               L" characters";
+        return LocalText(texts::kNameTooLong, {std::wstring(name.substr(0, 20)), IntToStr(kMaxFolderNameLength)});
     return std::wstring();
 }
 

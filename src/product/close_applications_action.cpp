@@ -4,6 +4,7 @@
 
 #include "core/installer_errors.h"
 #include "core/installer_resources.h"
+#include "core/language_keys.h"
 
 namespace {
 
@@ -67,8 +68,7 @@ std::vector<std::wstring> TInstallerActionCloseApplications::CloseWindows(const 
 std::wstring TInstallerActionCloseApplications::StillRunningMessage(const std::vector<std::wstring>& classes) {
     std::wstring names;
     for (const std::wstring& name : classes) names += (names.empty() ? L"" : L", ") + name;
-    return L"Setup cannot continue: programs that use the product's files are still running and did not close "
-           L"(windows: " + names + L"). Close them and run Setup again.";
+    return kwz::LocalText(refusals::kStillRunning, {names});
 }
 
 void TInstallerActionCloseApplications::Execute() {

@@ -15,6 +15,7 @@
 #include "core/installer_resources.h"
 #include "core/package/installer_script.h"
 #include "core/summary_builder.h"
+#include "core/language_keys.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
@@ -440,7 +441,7 @@ void TInstallerActionPrepare::Execute() {
     // whatever led here (an old registration, a stray PATH).
     const std::wstring reason = ProtectedFolderReason ? ProtectedFolderReason(dest) : std::wstring();
     if (!reason.empty())
-        throw EInstallerInstallError(L"Setup will not remove files from \"" + dest + L"\": " + reason + L".");
+        throw EInstallerInstallError(kwz::LocalText(refusals::kRemoveFrom, {dest, reason}));
     // The targets are checked as the extraction checks them, so a script
     // that names a forbidden target archives and deletes nothing.
     std::vector<std::wstring> targets;

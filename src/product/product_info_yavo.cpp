@@ -9,6 +9,7 @@
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/page_classes.h"
+#include "core/language_keys.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/folder_security.h"
@@ -78,9 +79,7 @@ std::wstring TProductInfoYAVO::GetDefaultPath() {
     bool fromRunningPlayer = false;
     if (!FindInstalledPath(path, &fromRunningPlayer)) return TInstallerProductInfo::GetDefaultPath();
     if (fromRunningPlayer && FolderWritableByUsers && FolderWritableByUsers(path))
-        throw EInstallerGeneralError(GetName() + L" is running from \"" + path +
-                                     L"\", a folder that users without administrator rights can change. "
-                                     L"Close it and start Setup again, or name the destination with /AUTO=folder.");
+        throw EInstallerGeneralError(kwz::LocalText(refusals::kRunningPlayerFolder, {GetName(), path}));
     return path;
 }
 
@@ -94,20 +93,24 @@ std::vector<std::wstring> TProductInfoYAVO::GetUnrecordedFiles() {
     return {dest + L"YAVO.ini", dest + L"YAVO3.ini"};
 }
 
-bool TProductInfoYAVO::IsPortable() { return !config_.ReadBool(L"System", L"UserMode", true); }
+bool TProductInfoYAVO::IsPortable() { return !config_->ReadBool(L"System", L"UserMode", true); }
 
 int32_t TProductInfoYAVO::GetInstalledVersion() {
-    return config_.ReadInteger(L"System", L"Version", registeredVersion_);
+    return config_->ReadInteger(L"System", L"Version", registeredVersion_);
 }
 
-int32_t TProductInfoYAVO::RegisteredVersion(const std::wstring& dest) {
+namespace {
+
+// The version id of the installation in dest known only from its
+// registration; versionNo and versionId are this program's own.
+int32_t RegisteredVersionOf(const std::wstring& dest, const std::wstring& versionNo, int32_t versionId) {
     std::wstring path;
     if (!TInstallerApplicationRepository::GetInstallPath(L"YAVO", path) ||
         !kwz::SameText(kwz::IncludeTrailingBackslash(path), dest))
         return 0;
     const std::wstring text = TInstallerApplicationRepository::GetDisplayVersion(L"YAVO");
     if (text.empty()) return 0;
-    if (text == GetVersionNo()) return GetVersionId();
+    if (text == versionNo) return versionId;
     // The long form "major.minor.build.id" ends with the id itself; the
     // short form "major.minor" (the minor version of two digits) gives the
     // lowest id of that text.
@@ -125,27 +128,64 @@ int32_t TProductInfoYAVO::RegisteredVersion(const std::wstring& dest) {
     return parts.size() == 2 ? parts[0] * 1000 + parts[1] * 10 : 0;
 }
 
-void TProductInfoYAVO::Reload() {
-    const std::wstring& dest = CurrentInstaller->DestPath();
-    std::wstring file;
-    if (kwz::FileExists(dest + L"YAVO.ini"))
-        file = dest + L"YAVO.ini";
-    else if (kwz::FileExists(dest + L"YAVO3.ini"))
-        file = dest + L"YAVO3.ini";
-    registeredVersion_ = 0;
-    if (file.empty()) {
-        config_.Clear();
+}  // namespace
+
+// What Reload reads from a folder: its configuration file and, without one,
+// the version its registration gives.
+class TProductInfoYAVO::TFolderProbe : public TInstallerDestinationProbe {
+public:
+    std::shared_ptr<const kwz::TKWZIniFile> Config;
+    int32_t RegisteredVersion = 0;
+
+    static std::shared_ptr<const TFolderProbe> Read(const std::wstring& dest, const std::wstring& versionNo,
+                                                    int32_t versionId) {
+        auto probe = std::make_shared<TFolderProbe>();
+        auto config = std::make_shared<kwz::TKWZIniFile>();
+        std::wstring file;
+        if (kwz::FileExists(dest + L"YAVO.ini"))
+            file = dest + L"YAVO.ini";
+        else if (kwz::FileExists(dest + L"YAVO3.ini"))
+            file = dest + L"YAVO3.ini";
         // A registered installation whose configuration file was never
         // written (the run was stopped between the two) is still updatable.
-        registeredVersion_ = RegisteredVersion(dest);
-    } else {
-        config_.LoadFromFile(file);
+        if (file.empty())
+            probe->RegisteredVersion = RegisteredVersionOf(dest, versionNo, versionId);
+        else
+            config->LoadFromFile(file);
+        probe->Config = std::move(config);
+        return probe;
     }
+};
+
+int32_t TProductInfoYAVO::RegisteredVersion(const std::wstring& dest) {
+    return RegisteredVersionOf(dest, GetVersionNo(), GetVersionId());
+}
+
+void TProductInfoYAVO::Reload() {
+    Take(*TFolderProbe::Read(CurrentInstaller->DestPath(), GetVersionNo(), GetVersionId()));
+}
+
+TInstallerDestinationReader TProductInfoYAVO::DestinationReader() {
+    return [versionNo = GetVersionNo(), versionId = GetVersionId()](const std::wstring& dest) {
+        return std::shared_ptr<const TInstallerDestinationProbe>(TFolderProbe::Read(dest, versionNo, versionId));
+    };
+}
+
+void TProductInfoYAVO::ReloadFrom(const TInstallerDestinationProbe& probe) {
+    if (const auto* folder = dynamic_cast<const TFolderProbe*>(&probe))
+        Take(*folder);
+    else
+        Reload();
+}
+
+void TProductInfoYAVO::Take(const TFolderProbe& probe) {
+    config_ = probe.Config;
+    registeredVersion_ = probe.RegisteredVersion;
     // The choices of an installed copy become the defaults of an update.
     // They replace the person's own choices only when another installation
     // is offered: typing through folders (or back to the same one) keeps
     // what the person chose.
-    const std::wstring integration = config_.ReadSectionText(L"Integration");
+    const std::wstring integration = config_->ReadSectionText(L"Integration");
     if (offeredIntegration_ == integration) return;
     offeredIntegration_ = integration;
     CurrentInstaller->Options.WriteSectionText(L"Integration", integration);

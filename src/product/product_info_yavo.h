@@ -6,6 +6,7 @@
 #include "lib/ini_file.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     bool IsPortable() override;
     int32_t GetInstalledVersion() override;
     void Reload() override;
+    TInstallerDestinationReader DestinationReader() override;
+    void ReloadFrom(const TInstallerDestinationProbe& probe) override;
     void PopulateActions(const TClassCallback<TInstallerAction>& callback) override;
     void PopulatePages(const TClassCallback<TInstallerCustomPage>& callback) override;
     // The configuration files "YAVO.ini" and "YAVO3.ini" of older versions.
@@ -48,7 +51,12 @@ public:
     int32_t RegisteredVersion(const std::wstring& dest);
 
 private:
-    kwz::TKWZIniFile config_;
+    class TFolderProbe;
+    void Take(const TFolderProbe& probe);
+
+    // The configuration file of the installation at DestPath (empty when
+    // there is none); never null.
+    std::shared_ptr<const kwz::TKWZIniFile> config_ = std::make_shared<kwz::TKWZIniFile>();
     int32_t registeredVersion_ = 0;  // used when there is no configuration file
     // The integration choices last taken from an installation ("" for a
     // folder without one); unset before the first load.

@@ -3,6 +3,8 @@
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/package/installer_script.h"
+#include "lib/ui/style_manager.h"
+#include "ui/wizard_palette.h"
 
 namespace {
 
@@ -30,13 +32,29 @@ void TInstallerPageCustomFinish::Prepare() {
     L2->SetCaption(GetText(L"E2"));
 }
 
+namespace {
+
+// The home-page link's colour in the scheme in effect.
+kwz::TKWZColor HomePageLinkColor() {
+    const COLORREF c = PaletteForScheme(kwz::TKWZStyleManager::Instance().IsDark()).HomePageLink;
+    return kwz::TKWZColor::FromRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+}  // namespace
+
+void TInstallerPageFinish::LookChanged(kwz::TKWZChangeSet changes) {
+    TInstallerPageCustomFinish::LookChanged(changes);
+    if (homePage_)
+        homePage_->SetTextColor(HomePageLinkColor());
+}
+
 void TInstallerPageFinish::CreateControls() {
     TInstallerPageCustomFinish::CreateControls();
     homePage_ = &CreateControl<kwz::TKWZLinkLabel>(RECT{}, L"L3");
     homePage_->SetAlign(kwz::TKWZAlign::Bottom, kwz::TKWZMargins{210, 0, 20, 4});
     homePage_->SetUrl(CurrentInstaller->ProductInfo().GetHomePage());
     homePage_->SetAlignment(kwz::TKWZTextAlign::Center);
-    homePage_->SetTextColor(kwz::TKWZColor::FromRgb(0, 102, 204));
+    homePage_->SetTextColor(HomePageLinkColor());
     homePage_->SetFont(kwz::TKWZFontSpec{homePage_->Font().Name, 8});
     homePage_->SetAutoSize(true);
     const size_t count = ScriptActions().size();

@@ -24,6 +24,8 @@ public:
 
 protected:
     void CreateControls() override;
+    // The home-page link takes the scheme's colour.
+    void LookChanged(kwz::TKWZChangeSet changes) override;
 
 private:
     // Writes each box's state to the settings' "Actions" section.

@@ -2,12 +2,14 @@
 
 #include <cwctype>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "core/destination.h"
 #include "core/installer.h"
 #include "core/installer_errors.h"
 #include "core/installer_resources.h"
+#include "core/language_keys.h"
 #include "lib/path_parts.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
@@ -70,56 +72,102 @@ std::function<std::wstring(const std::wstring&)> TInstallerPageSetup::CheckFolde
     }
 };
 
-std::wstring TInstallerPageSetup::Validate(const std::wstring& text) const {
-    if (text.empty()) return std::wstring();
-    if (!IsFullPath(text))
-        return L"\"" + text + L"\" is not a full path. Enter the folder with its drive, such as C:\\Apps\\YAVO.";
-    return CheckFolder(text);
-}
-
 namespace {
 
-// The answer of a check made off the main thread; posted to the page.
+// Tells the page that an answer waits in its mailbox.
 constexpr UINT kFolderChecked = WM_APP + 1;
-struct TFolderCheck {
-    uint64_t Id;
-    std::wstring Text;
-    std::wstring Problem;
-};
-
-bool OnNetworkShare(const std::wstring& text) {
-    return text.size() > 2 && (text[0] == L'\\' || text[0] == L'/') && (text[1] == L'\\' || text[1] == L'/');
-}
 
 }  // namespace
 
-void TInstallerPageSetup::StartNetworkCheck(const std::wstring& text) {
+// The answer of a check made off the main thread.
+struct TInstallerPageSetup::TFolderCheck {
+    uint64_t Id = 0;
+    std::wstring Problem;
+    TInstaller::TPreparedDestination Prepared;
+};
+
+// The page and the checks' threads share it. A thread leaves its answer
+// here and tells the page; once the page is gone it leaves nothing, and what
+// it made goes with the thread.
+struct TInstallerPageSetup::TCheckMailbox {
+    std::mutex Lock;
+    HWND Page = nullptr;
+    std::vector<std::unique_ptr<TFolderCheck>> Answers;
+
+    void Deliver(std::unique_ptr<TFolderCheck> answer) {
+        std::lock_guard<std::mutex> lock(Lock);
+        if (!Page) return;
+        Answers.push_back(std::move(answer));
+        PostMessageW(Page, kFolderChecked, 0, 0);
+    }
+};
+
+TInstallerPageSetup::~TInstallerPageSetup() {
+    if (!mailbox_) return;
+    std::lock_guard<std::mutex> lock(mailbox_->Lock);
+    mailbox_->Page = nullptr;
+    mailbox_->Answers.clear();
+}
+
+void TInstallerPageSetup::StartCheck(const std::wstring& text) {
     const uint64_t id = ++checkId_;
     checking_ = true;
     problem_.clear();
+    if (!mailbox_) {
+        mailbox_ = std::make_shared<TCheckMailbox>();
+        mailbox_->Page = Handle();
+    }
     UpdatePage();
-    // The thread owns copies of all it uses: the page may be gone when it
-    // ends, and a message to a window that is gone is not delivered.
-    std::thread([check = CheckFolder, text, id, page = Handle()] {
-        auto answer = std::make_unique<TFolderCheck>(TFolderCheck{id, text, check(text)});
-        if (PostMessageW(page, kFolderChecked, 0, reinterpret_cast<LPARAM>(answer.get()))) answer.release();
+    // The thread holds copies of all it uses, nothing of the page or the
+    // installer: either may be gone when it ends.
+    std::thread([mailbox = mailbox_, check = CheckFolder, prepare = Installer().DestinationPreparer(), text, id] {
+        auto answer = std::make_unique<TFolderCheck>();
+        answer->Id = id;
+        try {
+            answer->Problem = check(text);
+            if (answer->Problem.empty()) {
+                answer->Prepared = prepare(text);
+                answer->Problem = answer->Prepared.Problem;
+            }
+        } catch (const kwz::Exception& e) {
+            answer->Problem = e.Message();
+        } catch (const std::exception& e) {
+            answer->Problem = kwz::Utf8ToWide(e.what());
+        }
+        mailbox->Deliver(std::move(answer));
     }).detach();
 }
 
 LRESULT TInstallerPageSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != kFolderChecked) return TInstallerPage::HandleMessage(message, wParam, lParam);
-    const std::unique_ptr<TFolderCheck> answer(reinterpret_cast<TFolderCheck*>(lParam));
-    if (answer->Id == checkId_ && checking_) NetworkCheckDone(answer->Text, answer->Problem);
+    TakeAnswers();
     return 0;
 }
 
-void TInstallerPageSetup::NetworkCheckDone(const std::wstring& text, const std::wstring& problem) {
+void TInstallerPageSetup::TakeAnswers() {
+    if (!mailbox_) return;
+    std::vector<std::unique_ptr<TFolderCheck>> answers;
+    {
+        std::lock_guard<std::mutex> lock(mailbox_->Lock);
+        answers.swap(mailbox_->Answers);
+    }
+    for (const auto& answer : answers)
+        if (answer->Id == checkId_ && checking_) CheckDone(*answer);
+}
+
+void TInstallerPageSetup::CheckDone(const TFolderCheck& answer) {
     checking_ = false;
     const bool fromEdit = updatingFromEdit_;
     updatingFromEdit_ = true;  // the edit keeps what was typed
-    problem_ = problem;
-    if (problem_.empty()) SetDestination(text);
-    else UpdatePage();
+    problem_ = answer.Problem;
+    if (problem_.empty() && answer.Prepared.Path != Installer().DestPath()) {
+        try {
+            Installer().SetPreparedDestPath(answer.Prepared);
+        } catch (const EInstallerDestinationError& e) {
+            problem_ = e.Message();
+        }
+    }
+    UpdatePage();
     updatingFromEdit_ = fromEdit;
 }
 
@@ -184,23 +232,18 @@ std::vector<std::wstring> TInstallerPageSetup::Warnings() const {
 }
 
 void TInstallerPageSetup::EditChanged() {
-    if (updatingFromEdit_) {
-        const std::wstring text = PathEdit->EditText();
-        if (OnNetworkShare(text) && IsFullPath(text)) {
-            StartNetworkCheck(text);
-            updatingFromEdit_ = false;
-            return;
-        }
-        // An answer still awaited is for a text typed earlier.
-        ++checkId_;
-        checking_ = false;
-        problem_ = Validate(text);
-        if (problem_.empty() && !text.empty())
-            SetDestination(text);
-        else
-            UpdatePage();
-        updatingFromEdit_ = false;
-    }
+    if (!updatingFromEdit_) return;
+    const std::wstring text = PathEdit->EditText();
+    // An answer still awaited is for a text typed earlier.
+    ++checkId_;
+    checking_ = false;
+    problem_.clear();
+    if (!text.empty() && !IsFullPath(text)) problem_ = kwz::LocalText(refusals::kNotFullPath, {text});
+    if (text.empty() || !problem_.empty())
+        UpdatePage();
+    else
+        StartCheck(text);
+    updatingFromEdit_ = false;
 }
 
 void TInstallerPageSetup::SetDestination(const std::wstring& path) {

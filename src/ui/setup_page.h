@@ -19,6 +19,9 @@
 
 class TInstallerPageSetup : public TInstallerPage {
 public:
+    TInstallerPageSetup() = default;
+    // Answers still to come from checks under way are dropped with the page.
+    ~TInstallerPageSetup() override;
     bool CanGoNext() override;
     void Prepare() override;
     // The destination edit takes the focus: the page starts there.
@@ -27,9 +30,9 @@ public:
     // The folder browser; tests answer in its place.
     static std::function<std::optional<std::wstring>(const kwz::TKWZFolderBrowserParams&)> BrowseForFolder;
     // Checks a full path: the reason it cannot be the destination (or be
-    // made), or empty. A folder on a network share is checked on a thread of
-    // its own, since reaching the share can take seconds; tests put their
-    // own check here.
+    // made), or empty. Typed folders are checked, and read for the product,
+    // on a thread of their own, since reaching a folder (a network share
+    // above all) can take seconds; tests put their own check here.
     static std::function<std::wstring(const std::wstring& path)> CheckFolder;
 
     kwz::TKWZEdit* PathEdit = nullptr;
@@ -37,6 +40,8 @@ public:
     kwz::TKWZCheckBox* CB1 = nullptr;  // update the installed copy
     kwz::TKWZRadioBox* CB2 = nullptr;  // normal mode
     kwz::TKWZRadioBox* CB3 = nullptr;  // portable mode
+    // Whether the check of a typed folder is under way (Next waits for it).
+    bool Checking() const { return checking_; }
     // The texts of the warnings on show, top to bottom.
     std::vector<std::wstring> Warnings() const;
 
@@ -58,15 +63,17 @@ private:
     void ModeChanged();
     bool AnotherCopyInstalled() const;
     void AddWarning(const std::wstring& text);
-    // Checks the folder the edit holds; the reason it cannot be the
-    // destination, or empty.
-    std::wstring Validate(const std::wstring& text) const;
-    // Checks a folder on a network share off the main thread; the answer
-    // comes back as a message, and only the answer for the text typed last
-    // is taken.
-    void StartNetworkCheck(const std::wstring& text);
-    void NetworkCheckDone(const std::wstring& text, const std::wstring& problem);
+    // Checks and reads a typed folder off the main thread; the answer comes
+    // back as a message, and only the answer for the text typed last is
+    // taken.
+    void StartCheck(const std::wstring& text);
+    void TakeAnswers();
+    struct TFolderCheck;
+    void CheckDone(const TFolderCheck& answer);
 
+    // Where the checks' threads leave their answers; shared with them.
+    struct TCheckMailbox;
+    std::shared_ptr<TCheckMailbox> mailbox_;
     bool updatingFromEdit_ = false;
     uint64_t checkId_ = 0;   // the check whose answer is awaited
     bool checking_ = false;  // Next waits for that answer

@@ -10,6 +10,7 @@ struct TWizardPalette {
     COLORREF StripBackground;  // step strip behind the steps
     COLORREF Text;             // header title and description
     COLORREF FooterText;       // version line in the footer
+    COLORREF HomePageLink;     // the finish page's link to the home page
 };
 
 TWizardPalette PaletteForScheme(bool dark);

@@ -151,6 +151,15 @@ TEST(SampleSetupFiles, EveryLanguageFileHasEveryText) {
                                                  {L"PageAddons", L"L2", 2}})
             EXPECT_EQ(Count(ini.ReadString(section, key), L"%"), static_cast<size_t>(args))
                 << kwz::WideToUtf8(section) << "/" << kwz::WideToUtf8(key);
+        // Every refusal, with the arguments its English text takes; the
+        // English file gives the very text the program falls back to.
+        const bool english = file.filename() == "English.lng";
+        for (const kwz::TTextId* id : refusals::kAll) {
+            const std::wstring text = ini.ReadString(id->Section, id->Key);
+            EXPECT_EQ(Count(text, L"%s"), Count(id->English, L"%s")) << kwz::WideToUtf8(id->Key);
+            if (english) EXPECT_EQ(kwz::WideToUtf8(text), kwz::WideToUtf8(id->English));
+            else EXPECT_NE(text, id->English) << kwz::WideToUtf8(id->Key);
+        }
         EXPECT_TRUE(langIds.insert(ini.ReadInteger(L"File", L"LangId", 0)).second);
         EXPECT_TRUE(names.insert(ini.ReadString(L"File", L"Name")).second);
         const std::wstring family = ini.ReadString(L"File", L"Family");

@@ -94,6 +94,66 @@ TEST_F(ControlsTest, SpaceAndClicksToggleCheckBoxesAndSelectOneRadioBox) {
     EXPECT_FALSE(radio2.Checked());
 }
 
+TEST_F(ControlsTest, ArrowKeysMoveWithinTheRadioGroupAndChoose) {
+    TKWZRadioBox radio3{&page};
+    radio3.SetBounds(60, 140, 200, 16);
+    int clicks = 0;
+    for (TKWZRadioBox* radio : {&radio1, &radio2, &radio3}) radio->OnClick = [&clicks] { ++clicks; };
+    radio1.SetFocus();
+    const struct {
+        WPARAM key;
+        TKWZRadioBox* chosen;
+    } steps[] = {{VK_DOWN, &radio2}, {VK_RIGHT, &radio3}, {VK_DOWN, &radio1}, {VK_UP, &radio3}, {VK_LEFT, &radio2}};
+    for (const auto& step : steps) {
+        PressKey(step.key);
+        EXPECT_EQ(GetFocus(), step.chosen->Handle());
+        for (TKWZRadioBox* radio : {&radio1, &radio2, &radio3}) EXPECT_EQ(radio->Checked(), radio == step.chosen);
+    }
+    EXPECT_EQ(clicks, 5);
+    // A radio box that cannot be chosen is passed over; alone, a radio box keeps the focus.
+    radio3.SetEnabled(false);
+    PressKey(VK_DOWN);
+    EXPECT_EQ(GetFocus(), radio1.Handle());
+    radio2.SetVisible(false);
+    PressKey(VK_DOWN);
+    EXPECT_EQ(GetFocus(), radio1.Handle());
+    EXPECT_TRUE(radio1.Checked());
+    EXPECT_FALSE(check.Checked());
+}
+
+namespace {
+
+// A form that counts the close requests it is asked about and refuses them.
+class TCloseCountingForm : public TTestForm {
+public:
+    int Asked = 0;
+
+protected:
+    bool CloseQuery() override {
+        ++Asked;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(FormKeys, EscapeAsksToCloseWhereAltF4WouldAndNotWhileClosingIsOff) {
+    TCloseCountingForm form;
+    TKWZCheckBox check{&form};
+    check.SetBounds(10, 10, 100, 17);
+    ShowWindow(form.Handle(), SW_SHOW);
+    check.SetFocus();
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(form.Asked, 1);
+    EXPECT_TRUE(IsWindow(form.Handle()));
+    form.SetCloseEnabled(false);
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(form.Asked, 1);
+    form.SetCloseEnabled(true);
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(form.Asked, 2);
+}
+
 TEST_F(ControlsTest, TabVisitsThePagesControlsThenTheButtonsAndEnterPressesTheDefault) {
     check.SetFocus();
     std::vector<HWND> visited;

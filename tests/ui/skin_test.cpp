@@ -15,7 +15,7 @@ struct WizardItem {
 };
 const WizardItem kWizardItems[] = {
     {L"Labels.Colors.Text", TKWZColor::FromRgb(0, 0, 0), TKWZColor::FromRgb(255, 255, 255)},
-    {L"Labels.Colors.TextDisabled", TKWZColor::FromRgb(128, 128, 128), TKWZColor::FromRgb(128, 128, 128)},
+    {L"Labels.Colors.TextDisabled", TKWZColor::FromRgb(118, 118, 118), TKWZColor::FromRgb(150, 150, 150)},
     {L"EditBox.Colors.Content", TKWZColor::FromRgb(250, 250, 250), TKWZColor::FromRgb(47, 47, 47)},
     {L"EditBox.Colors.Text", TKWZColor::FromRgb(0, 0, 0), TKWZColor::FromRgb(255, 255, 255)},
 };

@@ -73,8 +73,18 @@ protected:
         return page;
     }
 
-    // Replaces the edit's text as the user's typing does.
+    // Replaces the edit's text as the user's typing does, and waits for the
+    // typed folder's check.
     static void Type(TInstallerPageSetup& page, const std::wstring& text) {
+        TypeOnly(page, text);
+        for (int i = 0; i < 1000 && page.Checking(); ++i) {
+            kwz::ProcessMessages();
+            if (page.Checking()) Sleep(5);
+        }
+        ASSERT_FALSE(page.Checking()) << testing::PrintToString(text);
+    }
+    // Replaces the edit's text and returns at once.
+    static void TypeOnly(TInstallerPageSetup& page, const std::wstring& text) {
         HWND edit = page.PathEdit->EditHandle();
         SendMessageW(edit, EM_SETSEL, 0, -1);
         SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
@@ -315,8 +325,8 @@ TEST_F(SetupPageTest, ANetworkFolderIsCheckedWithoutHoldingThePage) {
         return L"No share: " + path;
     };
     const ULONGLONG start = GetTickCount64();
-    Type(page, L"\\\\server\\share\\YAV");
-    Type(page, L"\\\\server\\share\\YAVO");
+    TypeOnly(page, L"\\\\server\\share\\YAV");
+    TypeOnly(page, L"\\\\server\\share\\YAVO");
     EXPECT_LT(GetTickCount64() - start, 5000u);
     EXPECT_EQ(answered, 0);
     EXPECT_FALSE(page.CanGoNext());
@@ -334,5 +344,50 @@ TEST_F(SetupPageTest, ANetworkFolderIsCheckedWithoutHoldingThePage) {
     TInstallerPageSetup::CheckFolder = savedCheck;
     Type(page, dest_);
     EXPECT_TRUE(page.CanGoNext());
+    CloseHandle(release);
+}
+
+// Every typed folder is checked and read off the page's thread: the copy
+// found there is offered only once the answer comes. A check still under
+// way when the page and the installer go ends without touching either and
+// leaves nothing behind.
+TEST_F(SetupPageTest, TypedFoldersAreReadOffThePageAndACheckMayOutliveIt) {
+    Installed(5000, false);
+    auto& page = Show();
+    Type(page, scratch_.Path() + L"Other");
+    ASSERT_FALSE(Installer().HasFlag(ifUpdate));
+    const auto savedCheck = TInstallerPageSetup::CheckFolder;
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> held = token;
+    TInstallerPageSetup::CheckFolder = [release, token, savedCheck](const std::wstring& path) {
+        WaitForSingleObject(release, 10000);  // a folder that is slow to answer
+        return savedCheck(path);
+    };
+    token.reset();
+
+    TypeOnly(page, dest_);
+    EXPECT_TRUE(page.Checking());
+    EXPECT_FALSE(page.CanGoNext());
+    EXPECT_FALSE(Installer().HasFlag(ifUpdate));
+    SetEvent(release);
+    for (int i = 0; i < 500 && page.Checking(); ++i) {
+        kwz::ProcessMessages();
+        Sleep(10);
+    }
+    EXPECT_EQ(Installer().DestPath(), dest_);
+    EXPECT_TRUE(Installer().HasFlag(ifUpdate));
+    EXPECT_TRUE(page.CanGoNext());
+
+    ResetEvent(release);
+    TypeOnly(page, scratch_.Path() + L"Third");
+    ASSERT_TRUE(page.Checking());
+    pages_.reset();
+    installer_.reset();
+    TInstallerPageSetup::CheckFolder = savedCheck;  // the check under way holds its own copy
+    SetEvent(release);
+    for (int i = 0; i < 500 && !held.expired(); ++i) Sleep(10);
+    EXPECT_TRUE(held.expired());
+    kwz::ProcessMessages();
     CloseHandle(release);
 }

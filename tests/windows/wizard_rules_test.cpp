@@ -4,11 +4,14 @@
 // the geometry at several display scales.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/installer_notify.h"
+#include "lib/ui/skin.h"
+#include "lib/ui/style_manager.h"
 #include "ui/page_list.h"
 #include "ui/wizard_layout.h"
 #include "ui/wizard_navigator.h"
@@ -279,6 +282,7 @@ TEST(WizardPalette, EachSchemeHasItsColours) {
     EXPECT_EQ(dark.StripBackground, RGB(42, 42, 42));
     EXPECT_EQ(dark.Text, RGB(255, 255, 255));
     EXPECT_EQ(dark.FooterText, light.FooterText);
+    EXPECT_EQ(light.HomePageLink, RGB(0, 102, 204));
     UpdateWizardPalette(true);
     EXPECT_EQ(WizardPalette().Background, RGB(38, 38, 38));
     UpdateWizardPalette(false);
@@ -342,3 +346,56 @@ TEST(WizardStrip, StepsHatchingAndFill) {
 }
 
 }  // namespace
+
+namespace {
+
+// Relative luminance of a colour (sRGB).
+double Luminance(COLORREF c) {
+    const auto channel = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// Text stands out from what lies behind it at least 4.5:1, and marks that
+// carry meaning (the tick, the radio dot, the default button's frame) 3:1,
+// in both schemes: the wizard's palette and the skins together.
+TEST(WizardPalette, TextAndMarksMeetTheirContrastInBothSchemes) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const TWizardPalette p = PaletteForScheme(dark);
+        const kwz::TKWZSkin skin = kwz::TKWZSkin::FromResource(
+            kwz::SkinResourceName(dark ? kwz::TKWZColorScheme::Dark : kwz::TKWZColorScheme::Light));
+        const auto color = [&skin](const wchar_t* id) { return skin.Color(id).Ref(); };
+        const COLORREF page = color(L"Form.Colors.Background");
+        const struct {
+            const char* what;
+            COLORREF fore, back;
+            double least;
+        } pairs[] = {
+            {"header text", p.Text, p.Background, 4.5},
+            {"version line on the footer", p.FooterText, p.Accent, 4.5},
+            {"home-page link", p.HomePageLink, p.Background, 4.5},
+            {"label", color(L"Labels.Colors.Text"), page, 4.5},
+            {"grey hint", color(L"Labels.Colors.TextDisabled"), page, 4.5},
+            {"link", color(L"LinkLabel.Colors.Text"), page, 4.5},
+            {"check box", color(L"CheckBox.Colors.Text"), page, 4.5},
+            {"edit", color(L"EditBox.Colors.Text"), color(L"EditBox.Colors.Content"), 4.5},
+            {"button", color(L"Buttons.Colors.Text"), skin.Texture(L"Buttons.Textures.Button").Fill.Ref(), 4.5},
+            {"message box", color(L"MessageBox.Colors.Text"), color(L"MessageBox.Colors.Background"), 4.5},
+            {"tick", color(L"CheckBox.Colors.Check"), color(L"CheckBox.Colors.CheckedFill"), 3},
+            {"radio dot", color(L"RadioBox.Colors.Check"), color(L"RadioBox.Colors.CheckedFill"), 3},
+            {"default button's frame on the footer", color(L"Buttons.Colors.DefaultBorder"), p.Accent, 3},
+        };
+        EXPECT_EQ(p.Background, page);
+        for (const auto& pair : pairs) EXPECT_GE(Contrast(pair.fore, pair.back), pair.least) << pair.what;
+    }
+}

@@ -64,6 +64,18 @@ HWND TKWZForm::ActiveControl() const {
     return focus && IsChild(Handle(), focus) ? focus : nullptr;
 }
 
+namespace {
+
+// Whether the window menu's close command is enabled (SetCloseEnabled).
+bool CloseCommandEnabled(HWND form) {
+    HMENU menu = GetSystemMenu(form, FALSE);
+    if (!menu) return true;
+    const UINT state = GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND);
+    return state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED)) == 0;
+}
+
+}  // namespace
+
 void TKWZForm::SetCloseEnabled(bool enabled) {
     HMENU menu = GetSystemMenu(Handle(), FALSE);
     if (menu) EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
@@ -169,6 +181,14 @@ LRESULT TKWZForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return MAKELRESULT(GetDlgCtrlID(button->Handle()), DC_HASDEFID);
         }
         case WM_COMMAND:
+            // Escape reaches the form as IDCANCEL from the dialog manager
+            // (no control has that id): it closes the form as Alt+F4 does,
+            // through the system's close command, which asks CloseQuery and
+            // does nothing while closing is switched off.
+            if (LOWORD(wParam) == IDCANCEL && HIWORD(wParam) == BN_CLICKED && FindDescendant(IDCANCEL) == nullptr) {
+                if (CloseCommandEnabled(Handle())) SendMessageW(Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+                return 0;
+            }
             // The dialog manager presses the default button this way (Enter).
             // (An edit control that asked for the default button's id names it
             // by id only.)

@@ -1,6 +1,7 @@
 #include "lib/ui/radio_box.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kwz {
 
@@ -13,6 +14,31 @@ void TKWZRadioBox::Toggle() {
         if (radio && radio != this) radio->SetChecked(false);
     }
     SetChecked(true);
+}
+
+TKWZRadioBox* TKWZRadioBox::Neighbour(bool forward) const {
+    std::vector<TKWZRadioBox*> group;
+    size_t self = 0;
+    HWND parent = GetParent(Handle());
+    for (HWND sibling = GetWindow(parent, GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        auto* radio = dynamic_cast<TKWZRadioBox*>(FromHandle(sibling));
+        if (radio == this) self = group.size();
+        if (radio == this || (radio && IsWindowVisible(sibling) && IsWindowEnabled(sibling))) group.push_back(radio);
+    }
+    if (group.size() < 2) return nullptr;
+    const size_t next = forward ? (self + 1) % group.size() : (self + group.size() - 1) % group.size();
+    return group[next];
+}
+
+LRESULT TKWZRadioBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && (wParam == VK_DOWN || wParam == VK_RIGHT || wParam == VK_UP || wParam == VK_LEFT)) {
+        if (TKWZRadioBox* next = Neighbour(wParam == VK_DOWN || wParam == VK_RIGHT)) {
+            next->SetFocus();
+            next->Click();
+        }
+        return 0;
+    }
+    return TKWZCheckBox::HandleMessage(message, wParam, lParam);
 }
 
 void TKWZRadioBox::PaintMark(HDC dc, const RECT& box, const TKWZTexture& texture) {

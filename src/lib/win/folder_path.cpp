@@ -7,6 +7,7 @@
 #include "lib/folder_names.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/library_texts.h"
 
 namespace kwz {
 
@@ -38,7 +39,7 @@ std::wstring NamesProblem(const std::wstring& path) {
     for (const auto& raw : SplitNames(path, RootLength(path))) {
         if (raw == L"." || raw == L"..") continue;
         const std::wstring name = TrimFolderName(raw);
-        if (name.empty()) return L"the name \"" + raw + L"\" is made of dots and spaces only";
+        if (name.empty()) return LocalText(texts::kDotsOnly, {raw});
         std::wstring problem = FolderNameProblem(name);
         if (!problem.empty()) return problem;
     }
@@ -93,12 +94,12 @@ TFolderPath Problem(std::wstring text) { return TFolderPath{std::wstring(), std:
 
 TFolderPath CanonicalFolderPath(const std::wstring& path) {
     std::wstring p = TrimControl(path);
-    if (p.empty()) return Problem(L"no folder is given");
+    if (p.empty()) return Problem(LocalText(texts::kNoFolderGiven));
     for (auto& c : p)
         if (c == L'/') c = L'\\';
-    if (p.starts_with(L"\\\\?\\") || p.starts_with(L"\\\\.\\")) return Problem(L"it is a device path");
+    if (p.starts_with(L"\\\\?\\") || p.starts_with(L"\\\\.\\")) return Problem(LocalText(texts::kDevicePath));
     if (p.size() >= 2 && p[1] == L':') {
-        if (!IsDriveLetter(p[0])) return Problem(L"\"" + p.substr(0, 2) + L"\" is not a drive");
+        if (!IsDriveLetter(p[0])) return Problem(LocalText(texts::kNotADrive, {p.substr(0, 2)}));
         // "C:name" means the folder from the root of C:, as everywhere else
         // in the program, never the drive's current folder of this process.
         if (p.size() == 2 || p[2] != L'\\') p.insert(2, 1, L'\\');
@@ -107,10 +108,10 @@ TFolderPath CanonicalFolderPath(const std::wstring& path) {
     if (!problem.empty()) return Problem(problem);
 
     std::wstring full;
-    if (!FullPathName(p, full)) return Problem(L"Windows cannot make a full path of it");
+    if (!FullPathName(p, full)) return Problem(LocalText(texts::kNoFullPath));
     full = LongNamesOfExistingPart(TrimNames(full));
     if (full.size() > kMaxFolderPathLength + (full.ends_with(L'\\') ? 1 : 0))
-        return Problem(L"the path is longer than " + IntToStr(kMaxFolderPathLength) + L" characters");
+        return Problem(LocalText(texts::kPathTooLong, {IntToStr(kMaxFolderPathLength)}));
     return TFolderPath{IncludeTrailingBackslash(full), std::wstring()};
 }
 

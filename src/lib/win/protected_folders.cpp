@@ -11,6 +11,7 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/folder_path.h"
 #include "lib/win/shell_folders.h"
+#include "lib/library_texts.h"
 
 namespace kwz {
 
@@ -148,12 +149,12 @@ bool IsShareRoot(const std::wstring& folder) {
 std::wstring ProtectedFolderReason(const std::wstring& folder) {
     const std::wstring target = ComparableFolder(folder);
     if (target.empty()) return std::wstring();
-    if (IsDriveRoot(target)) return L"it is the root of a drive";
-    if (IsShareRoot(target)) return L"it is the root of a network share";
+    if (IsDriveRoot(target)) return LocalText(texts::kDriveRoot);
+    if (IsShareRoot(target)) return LocalText(texts::kShareRoot);
     for (const auto& special : SpecialFolders())
-        if (SameText(special.Path, target)) return L"it is the special folder " + special.Name;
+        if (SameText(special.Path, target)) return LocalText(texts::kSpecialFolder, {special.Name});
     for (const auto& special : SpecialFolders())
-        if (StartsText(target + L"\\", special.Path)) return L"it contains the special folder " + special.Name;
+        if (StartsText(target + L"\\", special.Path)) return LocalText(texts::kHoldsSpecialFolder, {special.Name});
     return std::wstring();
 }
 

@@ -11,6 +11,7 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/kernel_handle.h"
 #include "lib/win/os_error.h"
+#include "lib/library_texts.h"
 
 namespace kwz {
 
@@ -30,7 +31,7 @@ TRunLogState& State() {
 }
 
 [[noreturn]] void Refuse(const std::wstring& path, const std::wstring& reason) {
-    throw ELogFileError(L"Cannot create the log file \"" + path + L"\".\r\n" + reason);
+    throw ELogFileError(LocalText(texts::kLogRefused, {path, reason}));
 }
 
 [[noreturn]] void RefuseWithSystemReason(const std::wstring& path, DWORD code) {
@@ -49,7 +50,7 @@ TKernelHandle OpenPlainFile(const std::wstring& path, DWORD access) {
     if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
         info.nNumberOfLinks > 1)
-        Refuse(path, L"The name does not lead to a plain file.");
+        Refuse(path, LocalText(texts::kLogNotPlainFile));
     return file;
 }
 
@@ -99,23 +100,23 @@ std::wstring LinkedFolder(const std::wstring& full) {
 
 // What can be told of the name without writing to it.
 void CheckName(const std::wstring& path, const std::wstring& full) {
-    if (path.empty()) Refuse(path, L"No file was named.");
+    if (path.empty()) Refuse(path, LocalText(texts::kLogNoFile));
     if (StartsText(L"\\\\.\\", full) || !FindDevicePart(full).empty())
-        Refuse(path, L"The name is that of a device.");
+        Refuse(path, LocalText(texts::kLogDevice));
     const std::wstring link = LinkedFolder(full);
-    if (!link.empty()) Refuse(path, L"The folder \"" + link + L"\" is a link.");
+    if (!link.empty()) Refuse(path, LocalText(texts::kLogThroughLink, {link}));
     // A link is refused by its name too: not every system reports it on the
     // handle of what it leads to.
     const DWORD attributes = GetFileAttributesW(full.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        Refuse(path, L"The name does not lead to a plain file.");
+        Refuse(path, LocalText(texts::kLogNotPlainFile));
     const TKernelHandle existing = OpenForIdentity(full);
     if (existing) {
         BY_HANDLE_FILE_INFORMATION info{};
         if (GetFileType(existing.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(existing.Get(), &info) ||
             (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
             info.nNumberOfLinks > 1)
-            Refuse(path, L"The name does not lead to a plain file.");
+            Refuse(path, LocalText(texts::kLogNotPlainFile));
         return;
     }
     const DWORD folder = GetFileAttributesW(ExtractFilePath(full).c_str());
@@ -202,7 +203,7 @@ void StartRunLog(const std::vector<std::wstring>& ownFiles) {
     }
     for (const std::wstring& own : ownFiles)
         if (!own.empty() && SameFile(path, own))
-            Refuse(path, L"The file \"" + own + L"\" belongs to the installation.");
+            Refuse(path, LocalText(texts::kLogOwnFile, {own}));
     OpenRunLog(path, TRunLogStart::Fresh);
     TRunLogState& state = State();
     std::lock_guard<std::mutex> lock(state.Lock);
