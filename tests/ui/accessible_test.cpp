@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "lib/ui/check_box.h"
 #include "lib/ui/edit.h"
 #include "lib/ui/formatted_label.h"
+#include "lib/ui/image_combo_box.h"
 #include "lib/ui/image_view.h"
 #include "lib/ui/label.h"
 #include "lib/ui/link_label.h"
@@ -31,7 +34,7 @@ namespace {
 // the mouse is over a control) depend on where the test's pointer is.
 constexpr long kAnnounced = STATE_SYSTEM_CHECKED | STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_FOCUSED |
                             STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_DEFAULT | STATE_SYSTEM_READONLY |
-                            STATE_SYSTEM_LINKED | STATE_SYSTEM_INVISIBLE;
+                            STATE_SYSTEM_LINKED | STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_COLLAPSED;
 
 // A page with one control of each kind, as the wizard's pages hold them.
 class AccessibleTest : public testing::Test {
@@ -74,6 +77,11 @@ protected:
         formatted.SetBounds(60, 340, 400, 20);
         formatted.SetCaption(L"Learn more about <b><a href=\"https://example.org/tags\">Tags</a></b>");
         picture.SetBounds(500, 10, 40, 40);
+        languages.SetBounds(400, 60, 200, 24);
+        languages.InsertItem(0, L"English", TIcon(), 0);
+        languages.InsertItem(1, L"Deutsch", TIcon(), 1);
+        languages.SetItemIndex(1);
+        languages.SetAccessibleName(L"Select Language");
         back.SetBounds(384, 447, 121, 25);
         back.SetCaption(L"< &Back");
         next.SetBounds(511, 447, 121, 25);
@@ -100,6 +108,7 @@ protected:
     TKWZRichViewer summary{&page};
     TKWZFormattedLabel formatted{&page};
     TKWZImageView picture{&page};
+    TKWZImageComboBox languages{&page};
     TKWZButton back{&form};
     TKWZButton next{&form};
 };
@@ -145,6 +154,8 @@ TEST_F(AccessibleTest, EachControlTellsScreenReadersItsRoleNameStateValueAndActi
          L"Destination folder:\r\n    C:\\Apps\\YAVO\\", L"", L""},
         {"text with a link", formatted.Handle(), ROLE_SYSTEM_LINK, L"Learn more about Tags",
          focusable | STATE_SYSTEM_LINKED, L"https://example.org/tags", L"Jump", L""},
+        {"list of choices", languages.ComboHandle(), ROLE_SYSTEM_COMBOBOX, L"Select Language",
+         focusable | STATE_SYSTEM_COLLAPSED, L"Deutsch", L"", L""},
         {"picture", picture.Handle(), ROLE_SYSTEM_GRAPHIC, L"", STATE_SYSTEM_READONLY, L"", L"", L""},
         {"button", back.Handle(), ROLE_SYSTEM_PUSHBUTTON, L"< Back", focusable, L"", L"Press", L"Alt+B"},
         {"default button", next.Handle(), ROLE_SYSTEM_PUSHBUTTON, L"Next >", focusable | STATE_SYSTEM_DEFAULT, L"",
@@ -190,6 +201,54 @@ TEST_F(AccessibleTest, AnswersFollowTheControlsAndTheDefaultActionClicks) {
     EXPECT_TRUE(portable.Checked());
     EXPECT_FALSE(update.Checked());
     EXPECT_EQ(opened, 1);
+}
+
+namespace {
+
+struct TEvent {
+    DWORD Event;
+    HWND Window;
+    bool operator==(const TEvent&) const = default;
+};
+std::vector<TEvent>* heardEvents = nullptr;
+
+void CALLBACK Heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    if (heardEvents && object == OBJID_CLIENT && child == CHILDID_SELF) heardEvents->push_back({event, window});
+}
+
+}  // namespace
+
+// Screen readers hear of a change without asking: each change of what a
+// control tells them raises the matching event for its client area.
+TEST_F(AccessibleTest, ChangesAreAnnouncedAsTheyHappen) {
+    std::vector<TEvent> heard;
+    heardEvents = &heard;
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, &Heard,
+                                         GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    struct Case {
+        const char* What;
+        std::function<void()> Change;
+        TEvent Expected;
+    };
+    const Case cases[] = {
+        {"check", [&] { accept.SetChecked(false); }, {EVENT_OBJECT_STATECHANGE, accept.Handle()}},
+        {"choose", [&] { portable.Click(); }, {EVENT_OBJECT_STATECHANGE, portable.Handle()}},
+        {"disable", [&] { back.SetEnabled(false); }, {EVENT_OBJECT_STATECHANGE, back.Handle()}},
+        {"make default", [&] { back.SetDefault(true); }, {EVENT_OBJECT_STATECHANGE, back.Handle()}},
+        {"progress", [&] { bar.SetPosition(43); }, {EVENT_OBJECT_VALUECHANGE, bar.Handle()}},
+        {"caption", [&] { next.SetCaption(L"&Install"); }, {EVENT_OBJECT_NAMECHANGE, next.Handle()}},
+        {"name", [&] { summary.SetAccessibleName(L"Summary"); }, {EVENT_OBJECT_NAMECHANGE, summary.Handle()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        heard.clear();
+        c.Change();
+        ProcessMessages();
+        EXPECT_NE(std::find(heard.begin(), heard.end(), c.Expected), heard.end());
+    }
+    heardEvents = nullptr;
+    UnhookWinEvent(hook);
 }
 
 TEST(AccessibleTextTest, MnemonicMarksAreNotReadAndNameTheShortcut) {

@@ -236,7 +236,26 @@ private:
     std::atomic<ULONG> references_{1};
 };
 
+const wchar_t kOriginalProc[] = L"KWZ.AccessibleProc";
+
+LRESULT CALLBACK AnsweringProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto original = reinterpret_cast<WNDPROC>(GetPropW(window, kOriginalProc));
+    if (original == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        RemovePropW(window, kOriginalProc);
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    } else if (message == WM_GETOBJECT && AsksForClientObject(lParam)) {
+        if (const LRESULT object = AnswerClientObject(window, wParam)) return object;
+    }
+    return CallWindowProcW(original, window, message, wParam, lParam);
+}
+
 }  // namespace
+
+void AnswerThroughParent(HWND inner) {
+    SetPropW(inner, kOriginalProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(inner, GWLP_WNDPROC)));
+    SetWindowLongPtrW(inner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AnsweringProc));
+}
 
 std::wstring StripMnemonic(const std::wstring& text) {
     std::wstring result;

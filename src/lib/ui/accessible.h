@@ -46,6 +46,11 @@ bool AsksForClientObject(LPARAM objectId);
 // object can be made (the caller then leaves the message to the system).
 LRESULT AnswerClientObject(HWND window, WPARAM flags);
 
+// Lets a system window inside a library window (a combo box) answer
+// WM_GETOBJECT through its parent's InnerAccessibleInfo; the window's own
+// procedure handles every other message.
+void AnswerThroughParent(HWND inner);
+
 // Tells screen readers that something of the window's client area changed
 // (EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_VALUECHANGE, ...).
 void NotifyClientEvent(DWORD event, HWND window);
