@@ -43,8 +43,10 @@ long ExpectedRole(const std::wstring& className, const std::wstring& text) {
         {L"TKWZRadioBox", ROLE_SYSTEM_RADIOBUTTON},    {L"TKWZLabel", ROLE_SYSTEM_STATICTEXT},
         {L"TKWZValidationLabel", ROLE_SYSTEM_STATICTEXT}, {L"TKWZLinkLabel", ROLE_SYSTEM_LINK},
         {L"TKWZProgressBar", ROLE_SYSTEM_PROGRESSBAR}, {L"TInstallerCustomPage", ROLE_SYSTEM_PROPERTYPAGE},
-        {L"Edit", ROLE_SYSTEM_TEXT},                   {L"RICHEDIT50W", ROLE_SYSTEM_TEXT},
+        {L"Edit", ROLE_SYSTEM_TEXT},
     };
+    // The rich edit class is spelled differently by different systems.
+    if (_wcsicmp(className.c_str(), L"RICHEDIT50W") == 0) return ROLE_SYSTEM_TEXT;
     if (className == L"TKWZFormattedLabel")
         return text.find(L"<a ") != std::wstring::npos ? ROLE_SYSTEM_LINK : ROLE_SYSTEM_STATICTEXT;
     const auto found = roles.find(className);
@@ -70,6 +72,9 @@ std::string Short(const std::wstring& text) {
     return kwz::WideToUtf8(flat) + (text.size() > 60 ? "..." : "");
 }
 
+// How many texts (edits, viewers) the pages showed.
+int texts = 0;
+
 // Reads and checks every control the page shows; returns the page's name.
 std::wstring ProbePage(HWND wizard, HWND page) {
     const auto pageReading = ReadAccessible(page);
@@ -92,7 +97,8 @@ std::wstring ProbePage(HWND wizard, HWND page) {
         if (role == 0) continue;
         const auto reading = ReadAccessible(window);
         SCOPED_TRACE(kwz::WideToUtf8(className + L" " + text));
-        ASSERT_TRUE(reading.has_value());
+        EXPECT_TRUE(reading.has_value());
+        if (!reading) continue;
         std::printf("  %-20s %-14s %-40s %-28s %s\n", kwz::WideToUtf8(className).c_str(),
                     kwz::WideToUtf8(testing_support::RoleText(reading->Role)).c_str(), Short(reading->Name).c_str(),
                     StateText(reading->State).c_str(), Short(reading->Value).c_str());
@@ -111,8 +117,12 @@ std::wstring ProbePage(HWND wizard, HWND page) {
             // its label, a viewer after its page.
             EXPECT_NE(reading->State & STATE_SYSTEM_FOCUSABLE, 0);
             EXPECT_FALSE(reading->Value.empty());
-            if (className == L"Edit") EXPECT_EQ(reading->Name, L"Destination folder");
-            else EXPECT_EQ(reading->Name, pageReading->Name);
+            if (className == L"Edit") {
+                EXPECT_EQ(reading->Name, L"Destination folder");
+            } else {
+                EXPECT_EQ(reading->Name, pageReading->Name);
+                ++texts;
+            }
         }
     }
     EXPECT_EQ(defaults, 1);  // Next
@@ -147,6 +157,7 @@ TEST(AccessibilityE2E, EveryControlOfEveryPageTellsAScreenReaderWhatItIs) {
         if (OnTheLastPageBeforeTheRun(wizard)) break;
         testing_support::StepWizard(wizard);
     }
+    EXPECT_EQ(texts, 2) << "the licence and the summary";
     const std::vector<std::wstring> expected = {L"Welcome to the YAVO", L"License Agreement", L"Installation Options",
                                                 L"Integration", L"Ready to Install"};
     ASSERT_EQ(pages.size(), expected.size());
