@@ -136,7 +136,12 @@ void TInstallerForm::Notify(int32_t code, intptr_t data) { navigator_.Notify(cod
 
 kwz::TKWZAccessibleInfo TInstallerForm::AccessibleInfo() const {
     kwz::TKWZAccessibleInfo info = kwz::TKWZForm::AccessibleInfo();
-    if (const TInstallerCustomPage* page = CurrentPage()) info.Description = page->AccessibleInfo().Name;
+    if (const TInstallerCustomPage* page = CurrentPage()) {
+        const kwz::TKWZAccessibleInfo shown = page->AccessibleInfo();
+        info.Description = shown.Name;
+        if (!shown.Name.empty() && !shown.Description.empty()) info.Description += L": ";
+        info.Description += shown.Description;
+    }
     return info;
 }
 
@@ -216,7 +221,7 @@ void TInstallerForm::ShowPage(TInstallerCustomPage& page, bool visible) {
         page.Shown();
         // The title and description are painted: screen readers hear of
         // the new page through its name and the window's description, which
-        // is the page's name.
+        // holds the page's name and description.
         kwz::NotifyClientEvent(EVENT_OBJECT_NAMECHANGE, page.Handle());
         kwz::NotifyClientEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, Handle());
     }

@@ -83,7 +83,7 @@ std::wstring ProbePage(HWND wizard, HWND page) {
     SCOPED_TRACE(kwz::WideToUtf8(pageReading->Name));
     EXPECT_EQ(pageReading->Role, ROLE_SYSTEM_PROPERTYPAGE);
     EXPECT_FALSE(pageReading->Name.empty());
-    EXPECT_EQ(ReadAccessible(wizard)->Description, pageReading->Name);
+    EXPECT_EQ(ReadAccessible(wizard)->Description, pageReading->Name + L": " + pageReading->Description);
     std::printf("page \"%s\" (%s)\n", Short(pageReading->Name).c_str(), Short(pageReading->Description).c_str());
 
     std::vector<HWND> windows = VisibleDescendants(page);

@@ -402,7 +402,7 @@ TEST_F(WizardPagesTest, ScreenReadersHearEachPageAndReachItsTexts) {
         EXPECT_EQ(page->Role, ROLE_SYSTEM_PROPERTYPAGE);
         EXPECT_EQ(page->Name.substr(0, expected.Page.size()), expected.Page);
         EXPECT_EQ(page->Description.substr(0, expected.Description.size()), expected.Description);
-        EXPECT_EQ(ReadAccessible(form_->Handle())->Description, page->Name);
+        EXPECT_EQ(ReadAccessible(form_->Handle())->Description, page->Name + L": " + page->Description);
         kwz::ProcessMessages();
         EXPECT_NE(std::find(renamed.begin(), renamed.end(), Page()), renamed.end());
         renamed.clear();
