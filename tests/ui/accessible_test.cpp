@@ -22,6 +22,7 @@
 #include "lib/ui/progress_bar.h"
 #include "lib/ui/radio_box.h"
 #include "lib/ui/rich_viewer.h"
+#include "lib/win/com.h"
 #include "ui_test_support.h"
 
 using namespace kwz;
@@ -249,6 +250,35 @@ TEST_F(AccessibleTest, ChangesAreAnnouncedAsTheyHappen) {
     }
     heardEvents = nullptr;
     UnhookWinEvent(hook);
+}
+
+// A screen reader may keep an object after its control is gone: every
+// question then fails, and nothing reads the freed control.
+TEST_F(AccessibleTest, AnObjectKeptAfterItsControlIsGoneAnswersNothing) {
+    TComScope com;
+    TComPtr<IAccessible> object;
+    {
+        TKWZCheckBox box(&page);
+        box.SetCaption(L"Short-lived");
+        ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(box.Handle(), static_cast<DWORD>(OBJID_CLIENT),
+                                                         IID_IAccessible, reinterpret_cast<void**>(object.Out()))));
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        ASSERT_EQ(object->get_accName(self, &name), S_OK);
+        EXPECT_STREQ(name, L"Short-lived");
+        SysFreeString(name);
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    VARIANT role{};
+    EXPECT_TRUE(FAILED(object->get_accName(self, &name)));
+    EXPECT_EQ(name, nullptr);
+    EXPECT_TRUE(FAILED(object->get_accRole(self, &role)));
+    EXPECT_TRUE(FAILED(object->accDoDefaultAction(self)));
 }
 
 TEST(AccessibleTextTest, MnemonicMarksAreNotReadAndNameTheShortcut) {
