@@ -240,6 +240,8 @@ TEST_F(AccessibleTest, ChangesAreAnnouncedAsTheyHappen) {
         {"progress", [&] { bar.SetPosition(43); }, {EVENT_OBJECT_VALUECHANGE, bar.Handle()}},
         {"caption", [&] { next.SetCaption(L"&Install"); }, {EVENT_OBJECT_NAMECHANGE, next.Handle()}},
         {"name", [&] { summary.SetAccessibleName(L"Summary"); }, {EVENT_OBJECT_NAMECHANGE, summary.Handle()}},
+        {"name of the text inside", [&] { summary.SetAccessibleName(L"Summary of the run"); },
+         {EVENT_OBJECT_NAMECHANGE, summary.Editor()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);

@@ -28,7 +28,8 @@ namespace {
 const std::wstring kEnglish =
     L"[File]\r\nName=English\r\nLangId=1033\r\n\r\n"
     L"[Common]\r\nlBrowse=Choose a folder:\r\nlNewFolder=&New\r\nlCancel=Cancel\r\nlOk=OK\r\n\r\n"
-    L"[PageSetup]\r\nLB1=&Destination folder\r\nBrowse=Browse...\r\nCB1=Update\r\nCB2=Normal\r\nCB3=Portable\r\nCB4=Back up\r\n"
+    L"[PageSetup]\r\nLB1=&Destination folder\r\nBrowse=Browse...\r\n"
+    L"CB1=Update\r\nCB2=Normal\r\nCB3=Portable\r\nCB4=Back up\r\n"
     L"W1=Will update\r\nW3=Another copy\r\n";
 
 const std::string kScript =

@@ -108,6 +108,15 @@ std::wstring TKWZCustomControl::NamingText() const {
     return Caption();
 }
 
+void TKWZCustomControl::NotifyAccessible(DWORD event) const {
+    NotifyClientEvent(event, Handle());
+    if (event != EVENT_OBJECT_NAMECHANGE) return;
+    for (HWND child : ChildWindows(Handle())) {
+        TKWZAccessibleInfo inner;
+        if (FromHandle(child) == nullptr && InnerAccessibleInfo(child, inner)) NotifyClientEvent(event, child);
+    }
+}
+
 TKWZAccessibleInfo TKWZCustomControl::AccessibleInfo() const {
     TKWZAccessibleInfo info;
     info.Name = AccessibleName();

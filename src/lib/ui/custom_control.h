@@ -103,8 +103,10 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The parent's layout after a change of the preferred size.
     void RequestParentLayout();
-    // Tells screen readers that the control's state (or value, name) changed.
-    void NotifyAccessible(DWORD event) const { NotifyClientEvent(event, Handle()); }
+    // Tells screen readers that the control's state (or value, name)
+    // changed; a new name is also told for the system windows inside that
+    // are named as this control is.
+    void NotifyAccessible(DWORD event) const;
 
 private:
     static HWND ParkingWindow();
