@@ -30,6 +30,10 @@ public:
     std::wstring Title;        // painted by the window in the header
     std::wstring Description;  // under the title
 
+    // A property page named by its title and described by its description,
+    // which the window paints where screen readers cannot see them.
+    kwz::TKWZAccessibleInfo AccessibleInfo() const override;
+
     // Asks every listener of the run (the window included) to evaluate the
     // navigation buttons again.
     static void RequestNavigationUpdate();

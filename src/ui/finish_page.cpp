@@ -20,6 +20,8 @@ void TInstallerPageCustomFinish::CreateControls() {
     TInstallerPageFullScreen::CreateControls();
     errors_ = &CreateControl<kwz::TKWZMemo>(RECT{}, L"");
     errors_->SetAlign(kwz::TKWZAlign::Client, kwz::TKWZMargins{210, 120, 20, 4});
+    // The heading above the list says what the errors are about.
+    errors_->SetAccessibleLabel(*L1);
 }
 
 void TInstallerPageCustomFinish::Prepare() {

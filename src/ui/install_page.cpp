@@ -11,6 +11,14 @@ void TInstallerPageInstall::CreateControls() {
     // Without a name the texts leave it empty; the run's status fills it.
     status_ = &CreateLabel(Bounds(30, 16, 580, 18), L"", false);
     status_->SetFont(kwz::TKWZFontSpec{status_->Font().Name, 8});
+    // The action's bar is named by the status line; the overall bar by the
+    // page's title (applied after this).
+    action_->SetAccessibleLabel(*status_);
+}
+
+void TInstallerPageInstall::Localize() {
+    TInstallerPage::Localize();
+    overall_->SetAccessibleName(Title);
 }
 
 void TInstallerPageInstall::Prepare() { CurrentInstaller->Start(false); }

@@ -22,6 +22,7 @@ public:
 
 protected:
     void CreateControls() override;
+    void Localize() override;
 
 private:
     void PaintNow();

@@ -134,6 +134,17 @@ void TInstallerForm::LocalizeWindow() {
 
 void TInstallerForm::Notify(int32_t code, intptr_t data) { navigator_.Notify(code, data); }
 
+kwz::TKWZAccessibleInfo TInstallerForm::AccessibleInfo() const {
+    kwz::TKWZAccessibleInfo info = kwz::TKWZForm::AccessibleInfo();
+    if (const TInstallerCustomPage* page = CurrentPage()) {
+        const kwz::TKWZAccessibleInfo shown = page->AccessibleInfo();
+        info.Description = shown.Name;
+        if (!shown.Name.empty() && !shown.Description.empty()) info.Description += L": ";
+        info.Description += shown.Description;
+    }
+    return info;
+}
+
 bool TInstallerForm::CloseQuery() { return navigator_.CloseQuery(); }
 
 // The first page is activated while the window is still hidden, when no
@@ -208,6 +219,11 @@ void TInstallerForm::ShowPage(TInstallerCustomPage& page, bool visible) {
     if (visible) {
         page.Realign();
         page.Shown();
+        // The title and description are painted: screen readers hear of
+        // the new page through its name and the window's description, which
+        // holds the page's name and description.
+        kwz::NotifyClientEvent(EVENT_OBJECT_NAMECHANGE, page.Handle());
+        kwz::NotifyClientEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, Handle());
     }
 }
 

@@ -26,6 +26,9 @@ public:
     ~TInstallerForm() override;
 
     void Notify(int32_t code, intptr_t data) override;
+    // The wizard's dialog, described by the page on show: its name and
+    // description ("Installation Options: Choose where ...").
+    kwz::TKWZAccessibleInfo AccessibleInfo() const override;
 
     TInstallerPageList& Pages() { return pages_; }
     TInstallerCustomPage* CurrentPage() const { return navigator_.CurrentPage(); }

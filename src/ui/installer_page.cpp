@@ -82,6 +82,13 @@ void TInstallerPageFullScreen::CreateControls() {
     L1->SetFont(kwz::TKWZFontSpec{L1->Font().Name, 11});
 }
 
+kwz::TKWZAccessibleInfo TInstallerPageFullScreen::AccessibleInfo() const {
+    kwz::TKWZAccessibleInfo info = TInstallerPage::AccessibleInfo();
+    if (L1 != nullptr) info.Name = L1->AccessibleName();
+    if (L2 != nullptr) info.Description = L2->AccessibleName();
+    return info;
+}
+
 void TInstallerPageFullScreen::Paint(HDC dc, const RECT& client) {
     TInstallerPage::Paint(dc, client);
     if (artwork_) artwork_->Draw(dc, RECT{0, 0, Scale(188), Scale(435)});

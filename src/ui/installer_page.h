@@ -61,6 +61,9 @@ constexpr RECT Bounds(int left, int top, int width, int height) { return RECT{le
 class TInstallerPageFullScreen : public TInstallerPage {
 public:
     bool IsFullScreen() const override { return true; }
+    // The page covers the header: it is named by its heading and described
+    // by its body text, as they read now (a failed run changes them).
+    kwz::TKWZAccessibleInfo AccessibleInfo() const override;
 
 protected:
     void CreateControls() override;

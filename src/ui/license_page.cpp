@@ -9,6 +9,11 @@ void TInstallerPageLicense::CreateControls() {
     accept_->SetAlign(kwz::TKWZAlign::Bottom, kwz::TKWZMargins{28, 4, 28, 22});
 }
 
+void TInstallerPageLicense::Localize() {
+    TInstallerPage::Localize();
+    viewer_->SetAccessibleName(Title);
+}
+
 bool TInstallerPageLicense::CanGoNext() { return accept_->Checked(); }
 
 void TInstallerPageLicense::Prepare() {

@@ -15,6 +15,8 @@ public:
 
 protected:
     void CreateControls() override;
+    // The viewer is named after the page for screen readers.
+    void Localize() override;
 
 private:
     kwz::TKWZCheckBox* accept_ = nullptr;

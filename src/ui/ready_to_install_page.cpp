@@ -7,8 +7,13 @@
 void TInstallerPageReadyToInstall::CreateControls() {
     viewer_ = &CreateControl<kwz::TKWZRichViewer>(RECT{}, L"");
     viewer_->SetAlign(kwz::TKWZAlign::Client, kwz::TKWZMargins{28, 22, 28, 22});
-    // It shows text and takes no input.
-    viewer_->SetEnabled(false);
+    // Read-only, but reachable with Tab, so that the keyboard can scroll it
+    // and screen readers can read it; named after the page.
+}
+
+void TInstallerPageReadyToInstall::Localize() {
+    TInstallerPage::Localize();
+    viewer_->SetAccessibleName(Title);
 }
 
 void TInstallerPageReadyToInstall::Prepare() {

@@ -11,6 +11,7 @@ public:
 
 protected:
     void CreateControls() override;
+    void Localize() override;
 
 private:
     kwz::TKWZRichViewer* viewer_ = nullptr;

@@ -25,8 +25,9 @@ TInstaller& Installer() { return *CurrentInstaller; }
 }  // namespace
 
 void TInstallerPageSetup::CreateControls() {
-    CreateHeaderLabel(Bounds(40, 30, 540, 20), L"LB1");
+    auto& destinationLabel = CreateHeaderLabel(Bounds(40, 30, 540, 20), L"LB1");
     PathEdit = &CreateControl<kwz::TKWZEdit>(Bounds(60, 70, 540, 21), L"PathEdit");
+    PathEdit->SetAccessibleLabel(destinationLabel);
     PathEdit->OnChange = [this] {
         updatingFromEdit_ = true;
         EditChanged();

@@ -3,6 +3,8 @@
 // warnings, and folders that are refused on the page with Next disabled.
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "../native/package_fixture.h"
+#include "accessible_probe.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/page_classes.h"
@@ -27,7 +30,8 @@ namespace {
 const std::wstring kEnglish =
     L"[File]\r\nName=English\r\nLangId=1033\r\n\r\n"
     L"[Common]\r\nlBrowse=Choose a folder:\r\nlNewFolder=&New\r\nlCancel=Cancel\r\nlOk=OK\r\n\r\n"
-    L"[PageSetup]\r\nBrowse=Browse...\r\nCB1=Update\r\nCB2=Normal\r\nCB3=Portable\r\nCB4=Back up\r\n"
+    L"[PageSetup]\r\nLB1=&Destination folder\r\nBrowse=Browse...\r\n"
+    L"CB1=Update\r\nCB2=Normal\r\nCB3=Portable\r\nCB4=Back up\r\n"
     L"W1=Will update\r\nW3=Another copy\r\n";
 
 const std::string kScript =
@@ -131,6 +135,16 @@ TEST_F(SetupPageTest, AnUpdatableCopyShowsTheUpdateStateAndUncheckingUpdateLeave
     // The copy there has a version: another copy is installed.
     EXPECT_EQ(page.Warnings(), std::vector<std::wstring>{L"Another copy"});
     EXPECT_TRUE(page.CanGoNext());
+}
+
+TEST_F(SetupPageTest, ScreenReadersReadTheDestinationEditUnderItsLabelsName) {
+    auto& page = Show();
+    const auto edit = testing_support::ReadAccessible(page.PathEdit->EditHandle());
+    ASSERT_TRUE(edit.has_value());
+    EXPECT_EQ(edit->Role, ROLE_SYSTEM_TEXT);
+    EXPECT_EQ(edit->Name, L"Destination folder");
+    EXPECT_EQ(edit->Shortcut, L"Alt+D");
+    EXPECT_EQ(edit->Value, dest_);
 }
 
 TEST_F(SetupPageTest, TypingMovesTheDestinationAtEveryKeystrokeAndNeverRewritesTheEdit) {

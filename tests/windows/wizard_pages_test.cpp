@@ -4,6 +4,9 @@
 // window messages and the run's real worker thread.
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <future>
@@ -37,6 +40,7 @@
 #include "ui/installer_page.h"
 #include "ui/license_page.h"
 #include "ui/ready_to_install_page.h"
+#include "accessible_probe.h"
 #include "message_box_driver.h"
 #include "test_product.h"
 #include "watchdog.h"
@@ -287,7 +291,9 @@ TEST_F(WizardPagesTest, AnInstallationFromWelcomeToFinish) {
     EXPECT_NE(text.find(L"YAVO.exe"), std::wstring::npos) << kwz::WideToUtf8(text);
     EXPECT_NE(text.find(L"Show the Read Me file"), std::wstring::npos) << kwz::WideToUtf8(text);
     EXPECT_EQ(text.find(L"Never shown"), std::wstring::npos) << kwz::WideToUtf8(text);
-    EXPECT_FALSE(summary->Enabled());
+    // Read-only, but the keyboard and screen readers reach it.
+    EXPECT_TRUE(summary->Enabled());
+    EXPECT_TRUE(GetWindowLongPtrW(summary->Editor(), GWL_STYLE) & ES_READONLY);
     Back();
     ASSERT_EQ(PageName(), L"PageLicense");
     EXPECT_TRUE(accept->Checked());
@@ -359,6 +365,78 @@ TEST_F(WizardPagesTest, AFailedInstallationListsItsErrorsAndOffersNoProgram) {
     EXPECT_FALSE(Shown(Find<TKWZCheckBox>(Page(), L"Show the &Read Me file")));
     form_.reset();
     EXPECT_TRUE(launched_.empty());  // nothing starts after a failed run
+}
+
+namespace {
+
+// The pages whose name change screen readers were told of, in order.
+std::vector<HWND>* renamedWindows = nullptr;
+
+void CALLBACK NameChanged(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    if (renamedWindows && object == OBJID_CLIENT && child == CHILDID_SELF) renamedWindows->push_back(window);
+}
+
+}  // namespace
+
+// What a screen reader hears: each page as it is shown, named by its title
+// (a full-screen page by its heading) and described by its description; the
+// window described by the page; the viewers named after their page and
+// reachable; a failed run's errors named by the heading above them.
+TEST_F(WizardPagesTest, ScreenReadersHearEachPageAndReachItsTexts) {
+    using testing_support::ReadAccessible;
+    std::vector<HWND> renamed;
+    renamedWindows = &renamed;
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, &NameChanged,
+                                         GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    record_.fail = true;
+    Open(false);
+    struct Heard {
+        std::wstring Page;
+        std::wstring Description;
+    };
+    const auto hear = [&](const Heard& expected) {
+        SCOPED_TRACE(kwz::WideToUtf8(PageName()));
+        const auto page = ReadAccessible(Page());
+        ASSERT_TRUE(page.has_value());
+        EXPECT_EQ(page->Role, ROLE_SYSTEM_PROPERTYPAGE);
+        EXPECT_EQ(page->Name.substr(0, expected.Page.size()), expected.Page);
+        EXPECT_EQ(page->Description.substr(0, expected.Description.size()), expected.Description);
+        EXPECT_EQ(ReadAccessible(form_->Handle())->Description, page->Name + L": " + page->Description);
+        kwz::ProcessMessages();
+        EXPECT_NE(std::find(renamed.begin(), renamed.end(), Page()), renamed.end());
+        renamed.clear();
+    };
+    constexpr long announced = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_READONLY | STATE_SYSTEM_UNAVAILABLE;
+
+    hear({L"Welcome to the YAVO ", L"This wizard installs YAVO"});
+    Next();
+    hear({L"License Agreement", L"Please read the license agreement before installing YAVO."});
+    const auto licence = ReadAccessible(Find<TKWZRichViewer>(Page())->Editor());
+    EXPECT_EQ(licence->Role, ROLE_SYSTEM_TEXT);
+    EXPECT_EQ(licence->Name, L"License Agreement");
+    EXPECT_NE(licence->State & STATE_SYSTEM_FOCUSED, 0);
+    EXPECT_EQ(licence->Value.find(L"YAVO END-USER LICENSE AGREEMENT"), 0u);
+    Click(*Find<TKWZCheckBox>(Page(), L"I &accept the terms of the license agreement"));
+
+    Next();
+    hear({L"Ready to Install", L"Setup is ready to install YAVO with these settings."});
+    const auto summary = ReadAccessible(Find<TKWZRichViewer>(Page())->Editor());
+    EXPECT_EQ(summary->Role, ROLE_SYSTEM_TEXT);
+    EXPECT_EQ(summary->Name, L"Ready to Install");
+    EXPECT_EQ(summary->State & announced, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_READONLY);
+    EXPECT_NE(summary->Value.find(L"Files:"), std::wstring::npos);
+
+    Next();
+    WaitForTheRun();
+    ASSERT_EQ(PageName(), L"PageFinish");
+    hear({L"Installation failed", L"Setup could not complete the installation of YAVO."});
+    const auto errors = ReadAccessible(Find<TKWZMemo>(Page())->EditHandle());
+    EXPECT_EQ(errors->Name, L"Installation failed");
+    EXPECT_EQ(errors->Value, L"Cannot write \"YAVO.exe\".");
+    EXPECT_EQ(errors->State & announced, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_READONLY);
+    renamedWindows = nullptr;
+    UnhookWinEvent(hook);
 }
 
 TEST_F(WizardPagesTest, AnUninstallationNamesItsButtonAndEndsOnItsOwnFinishPage) {

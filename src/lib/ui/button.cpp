@@ -8,8 +8,20 @@ TKWZButton::TKWZButton(TKWZWindow* parent)
     : TKWZCustomControl(parent, TKWZControlParams{L"TKWZButton", true, true, false}) {}
 
 void TKWZButton::SetDefault(bool isDefault) {
+    if (isDefault == default_) return;
     default_ = isDefault;
     Invalidate();
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
+}
+
+TKWZAccessibleInfo TKWZButton::AccessibleInfo() const {
+    TKWZAccessibleInfo info = TKWZCustomControl::AccessibleInfo();
+    info.Role = ROLE_SYSTEM_PUSHBUTTON;
+    info.DefaultAction = L"Press";
+    if (default_) info.State |= STATE_SYSTEM_DEFAULT;
+    if (press_.Pressed()) info.State |= STATE_SYSTEM_PRESSED;
+    if (press_.Hot()) info.State |= STATE_SYSTEM_HOTTRACKED;
+    return info;
 }
 
 void TKWZButton::Click() {

@@ -35,6 +35,8 @@ public:
     std::function<void()> OnClick;
     // Runs OnClick when the button is enabled.
     void Click() override;
+    // A push button, the default one marked, pressed by its default action.
+    TKWZAccessibleInfo AccessibleInfo() const override;
 
 protected:
     TKWZFontSpec DefaultFont() const override { return Skin().Font(L"Buttons.Fonts.Text"); }

@@ -14,6 +14,17 @@ void TKWZCheckBox::SetChecked(bool checked) {
     if (checked == checked_) return;
     checked_ = checked;
     Invalidate();
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
+}
+
+TKWZAccessibleInfo TKWZCheckBox::AccessibleInfo() const {
+    TKWZAccessibleInfo info = TKWZCustomControl::AccessibleInfo();
+    info.Role = ROLE_SYSTEM_CHECKBUTTON;
+    info.DefaultAction = checked_ ? L"Uncheck" : L"Check";
+    if (checked_) info.State |= STATE_SYSTEM_CHECKED;
+    if (press_.Pressed()) info.State |= STATE_SYSTEM_PRESSED;
+    if (press_.Hot()) info.State |= STATE_SYSTEM_HOTTRACKED;
+    return info;
 }
 
 void TKWZCheckBox::Click() {

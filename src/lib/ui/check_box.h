@@ -20,6 +20,8 @@ public:
     std::function<void()> OnClick;
     // Toggles the state (a radio box checks itself), then runs OnClick.
     void Click() override;
+    // A check box, checked or not; its default action toggles it.
+    TKWZAccessibleInfo AccessibleInfo() const override;
 
 protected:
     TKWZCheckBox(TKWZWindow* parent, const wchar_t* className);

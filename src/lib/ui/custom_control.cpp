@@ -85,6 +85,43 @@ void TKWZCustomControl::SetCaption(const std::wstring& caption) {
     SetWindowTextW(Handle(), caption.c_str());
     if (autoSize_) ApplyBounds();
     Invalidate();
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
+}
+
+void TKWZCustomControl::SetAccessibleName(const std::wstring& name) {
+    if (name == accessibleName_) return;
+    accessibleName_ = name;
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
+}
+
+std::wstring TKWZCustomControl::AccessibleName() const {
+    return StripMnemonic(NamingText());
+}
+
+std::wstring TKWZCustomControl::NamingText() const {
+    if (accessibleLabel_ != nullptr && IsWindow(accessibleLabel_)) {
+        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(accessibleLabel_)) + 1, L'\0');
+        text.resize(static_cast<size_t>(GetWindowTextW(accessibleLabel_, text.data(), static_cast<int>(text.size()))));
+        return text;
+    }
+    if (!accessibleName_.empty()) return accessibleName_;
+    return Caption();
+}
+
+void TKWZCustomControl::NotifyAccessible(DWORD event) const {
+    NotifyClientEvent(event, Handle());
+    if (event != EVENT_OBJECT_NAMECHANGE) return;
+    for (HWND child : ChildWindows(Handle())) {
+        TKWZAccessibleInfo inner;
+        if (FromHandle(child) == nullptr && InnerAccessibleInfo(child, inner)) NotifyClientEvent(event, child);
+    }
+}
+
+TKWZAccessibleInfo TKWZCustomControl::AccessibleInfo() const {
+    TKWZAccessibleInfo info;
+    info.Name = AccessibleName();
+    if (GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_TABSTOP) info.KeyboardShortcut = AccessibleShortcut();
+    return info;
 }
 
 void TKWZCustomControl::SetBounds(int left, int top, int width, int height) {
@@ -172,6 +209,7 @@ bool TKWZCustomControl::Enabled() const { return IsWindowEnabled(Handle()) != FA
 void TKWZCustomControl::SetEnabled(bool enabled) {
     EnableWindow(Handle(), enabled ? TRUE : FALSE);
     Invalidate();
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
 
 bool TKWZCustomControl::Focused() const { return GetFocus() == Handle(); }

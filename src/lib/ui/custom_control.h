@@ -2,7 +2,8 @@
 // containers such as wizard pages. Bounds and margins are given at 96 DPI and
 // follow the scale factor of the form; a control aligned to its parent's top,
 // bottom or client area is laid out by its parent. The caption is the
-// window text, which screen readers read as the control's name.
+// window text; screen readers read it (or the caption of the control's
+// label) as the control's name.
 #pragma once
 
 #include <functional>
@@ -71,6 +72,22 @@ public:
     virtual void Click() {}
     void LookChanged(TKWZChangeSet changes) override;
 
+    // The control whose caption names this one for screen readers (the
+    // label before an edit box). It must live as long as this control.
+    void SetAccessibleLabel(const TKWZCustomControl& label) { accessibleLabel_ = label.Handle(); }
+    // The name for screen readers where neither a label nor the caption
+    // gives one (a viewer named after its page).
+    void SetAccessibleName(const std::wstring& name);
+    // What screen readers read as the name: the label's caption, else the
+    // name set, else the caption; without mnemonic marks.
+    std::wstring AccessibleName() const;
+    // The mnemonic key of the text that names the control ("Alt+P").
+    std::wstring AccessibleShortcut() const { return MnemonicShortcut(NamingText()); }
+    // The name and, for a control the keyboard reaches, the mnemonic of the
+    // text that names it; a plain client area. Each kind of control adds its
+    // role, state, value and default action.
+    TKWZAccessibleInfo AccessibleInfo() const override;
+
 protected:
     // The skin's font for this kind of control.
     virtual TKWZFontSpec DefaultFont() const { return Skin().Font(L"Common.Fonts.Default"); }
@@ -86,12 +103,20 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The parent's layout after a change of the preferred size.
     void RequestParentLayout();
+    // Tells screen readers that the control's state (or value, name)
+    // changed; a new name is also told for the system windows inside that
+    // are named as this control is.
+    void NotifyAccessible(DWORD event) const;
 
 private:
     static HWND ParkingWindow();
+    // The text the accessible name comes from, mnemonic marks included.
+    std::wstring NamingText() const;
 
     TKWZWindow* parent_ = nullptr;
     std::wstring name_;
+    HWND accessibleLabel_ = nullptr;
+    std::wstring accessibleName_;
     RECT design_{0, 0, 0, 0};
     bool hasDesign_ = false;
     TKWZAlign align_ = TKWZAlign::None;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lib/ui/inner_edit.h"
 #include "lib/win/os_error.h"
 
 namespace kwz {
@@ -19,6 +20,9 @@ LRESULT CALLBACK SingleLineEditProc(HWND edit, UINT message, WPARAM wParam, LPAR
         RemovePropW(edit, kOriginalProc);
         SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
         return CallWindowProcW(original, edit, message, wParam, lParam);
+    }
+    if (message == WM_GETOBJECT && AsksForClientObject(lParam)) {
+        if (const LRESULT object = AnswerClientObject(edit, wParam)) return object;
     }
     LRESULT result = CallWindowProcW(original, edit, message, wParam, lParam);
     if (message == WM_GETDLGCODE) {
@@ -99,6 +103,12 @@ void TKWZEdit::Layout() {
     const int padding = border + Scale(4);
     MoveWindow(edit_, client.left + padding, client.top + border + (height - textHeight) / 2,
                std::max<int>(0, right - client.left - padding - Scale(2)), textHeight, TRUE);
+}
+
+bool TKWZEdit::InnerAccessibleInfo(HWND inner, TKWZAccessibleInfo& info) const {
+    if (inner != edit_) return false;
+    info = InnerEditInfo(inner, *this);
+    return true;
 }
 
 void TKWZEdit::LookChanged(TKWZChangeSet changes) {

@@ -34,6 +34,8 @@ public:
     // The edit control inside, which takes the focus.
     HWND EditHandle() const { return edit_; }
     void LookChanged(TKWZChangeSet changes) override;
+    // The edit window is text named as this control is (by its label).
+    bool InnerAccessibleInfo(HWND inner, TKWZAccessibleInfo& info) const override;
 
 protected:
     TKWZFontSpec DefaultFont() const override { return Skin().Font(L"EditBox.Fonts.Text"); }

@@ -165,6 +165,12 @@ bool TKWZForm::ClickButton(HWND button) {
     return true;
 }
 
+TKWZAccessibleInfo TKWZForm::AccessibleInfo() const {
+    TKWZAccessibleInfo info = TKWZWindow::AccessibleInfo();
+    info.Role = ROLE_SYSTEM_DIALOG;
+    return info;
+}
+
 LRESULT TKWZForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DPICHANGED:

@@ -42,6 +42,8 @@ public:
     HWND ActiveControl() const;
     // Whether the Close command of the system menu is available.
     void SetCloseEnabled(bool enabled);
+    // A dialog named by its caption.
+    TKWZAccessibleInfo AccessibleInfo() const override;
 
     // Listeners outside the class hierarchy; told after the form's own
     // handling. Returns a token for RemoveChangeListener.

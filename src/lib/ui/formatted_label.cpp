@@ -106,6 +106,25 @@ void TKWZFormattedLabel::Open(int link) {
 
 void TKWZFormattedLabel::Click() { Open(focusedLink_); }
 
+TKWZAccessibleInfo TKWZFormattedLabel::AccessibleInfo() const {
+    TKWZAccessibleInfo info = TKWZCustomControl::AccessibleInfo();
+    if (info.Name == StripMnemonic(Caption())) {
+        info.Name.clear();
+        for (const TFormattedRun& run : runs_) info.Name += run.Text;
+    }
+    if (linkCount_ == 0) {
+        info.Role = ROLE_SYSTEM_STATICTEXT;
+        info.State |= STATE_SYSTEM_READONLY;
+        return info;
+    }
+    info.Role = ROLE_SYSTEM_LINK;
+    info.State |= STATE_SYSTEM_LINKED;
+    const std::vector<std::wstring> links = Links();
+    if (focusedLink_ < static_cast<int>(links.size())) info.Value = links[static_cast<size_t>(focusedLink_)];
+    info.DefaultAction = L"Jump";
+    return info;
+}
+
 LRESULT TKWZFormattedLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SETTEXT: {
@@ -126,12 +145,16 @@ LRESULT TKWZFormattedLabel::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
                 const int step = (wParam == VK_RIGHT || wParam == VK_DOWN) ? 1 : linkCount_ - 1;
                 focusedLink_ = (focusedLink_ + step) % linkCount_;
                 Invalidate();
+                NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
             } else if (wParam == VK_RETURN) {
                 Click();
             }
             return 0;
         case WM_KEYUP:
             if (wParam == VK_SPACE) Click();
+            return 0;
+        case BM_CLICK:
+            Click();
             return 0;
         case WM_LBUTTONDOWN: {
             const int link = LinkAt(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});

@@ -27,6 +27,10 @@ public:
     std::function<void(const std::wstring& url)> OnOpen;
     // Opens the focused link (the first one until the keys move on).
     void Click() override;
+    // Static text read without its formatting marks; with links, a link
+    // whose value is the focused link's address and whose default action
+    // opens it.
+    TKWZAccessibleInfo AccessibleInfo() const override;
 
 protected:
     TKWZFontSpec DefaultFont() const override { return Skin().Font(L"Labels.Fonts.Text"); }

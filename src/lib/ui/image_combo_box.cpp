@@ -13,6 +13,7 @@ TKWZImageComboBox::TKWZImageComboBox(TKWZWindow* parent)
     combo_ = CreateWindowExW(0, L"ComboBox", L"", style, 0, 0, 0, 0, Handle(), nullptr, GetModuleHandleW(nullptr),
                              nullptr);
     if (combo_ == nullptr) RaiseLastOSError();
+    AnswerThroughParent(combo_);
     LookChanged(kwzScaleFactor);
     SetAutoSize(true);
 }
@@ -95,6 +96,17 @@ void TKWZImageComboBox::DrawItem(const DRAWITEMSTRUCT& item) {
     }
 }
 
+bool TKWZImageComboBox::InnerAccessibleInfo(HWND inner, TKWZAccessibleInfo& info) const {
+    if (inner != combo_) return false;
+    info.Role = ROLE_SYSTEM_COMBOBOX;
+    info.Name = AccessibleName();
+    info.KeyboardShortcut = AccessibleShortcut();
+    const int index = ItemIndex();
+    if (index >= 0) info.Value = ItemText(index);
+    info.State |= SendMessageW(combo_, CB_GETDROPPEDSTATE, 0, 0) ? STATE_SYSTEM_EXPANDED : STATE_SYSTEM_COLLAPSED;
+    return true;
+}
+
 SIZE TKWZImageComboBox::PreferredSize() {
     // The closed box: the system sizes it to the item height.
     RECT box{};
@@ -124,6 +136,7 @@ LRESULT TKWZImageComboBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
             return TRUE;
         case WM_COMMAND:
             if (reinterpret_cast<HWND>(lParam) == combo_ && HIWORD(wParam) == CBN_SELCHANGE) {
+                NotifyClientEvent(EVENT_OBJECT_VALUECHANGE, combo_);
                 auto handler = OnChange;
                 if (handler) handler();
                 return 0;

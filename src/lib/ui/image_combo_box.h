@@ -34,6 +34,9 @@ public:
     static constexpr int kImageSize = 16;
     HWND ComboHandle() const { return combo_; }
     void LookChanged(TKWZChangeSet changes) override;
+    // The combo box inside is a combo box named as this control is, the
+    // chosen item's text its value.
+    bool InnerAccessibleInfo(HWND inner, TKWZAccessibleInfo& info) const override;
 
 protected:
     TKWZFontSpec DefaultFont() const override { return Skin().Font(L"EditBox.Fonts.Text"); }

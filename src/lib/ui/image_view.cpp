@@ -30,6 +30,13 @@ void TKWZImageView::SetStretch(bool stretch) {
     Invalidate();
 }
 
+TKWZAccessibleInfo TKWZImageView::AccessibleInfo() const {
+    TKWZAccessibleInfo info = TKWZCustomControl::AccessibleInfo();
+    info.Role = ROLE_SYSTEM_GRAPHIC;
+    info.State |= STATE_SYSTEM_READONLY;
+    return info;
+}
+
 SIZE TKWZImageView::PreferredSize() {
     if (!bitmap_) return TKWZCustomControl::PreferredSize();
     return SIZE{Scale(bitmap_->Width()), Scale(bitmap_->Height())};

@@ -35,6 +35,8 @@ public:
     void SetStretch(bool stretch);
     // Natural size at the current scale.
     using TKWZCustomControl::SetAutoSize;
+    // A picture, named by its caption when it has one.
+    TKWZAccessibleInfo AccessibleInfo() const override;
 
 protected:
     SIZE PreferredSize() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lib/ui/custom_control.h"
 #include "lib/ui/gdi.h"
 
 namespace kwz {
@@ -17,6 +18,9 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         RemovePropW(edit, kOriginalProc);
         SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
         return CallWindowProcW(original, edit, message, wParam, lParam);
+    }
+    if (message == WM_GETOBJECT && AsksForClientObject(lParam)) {
+        if (const LRESULT object = AnswerClientObject(edit, wParam)) return object;
     }
     LRESULT result = CallWindowProcW(original, edit, message, wParam, lParam);
     if (message == WM_GETDLGCODE) {
@@ -35,6 +39,18 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 void RouteNavigationKeys(HWND edit) {
     SetPropW(edit, kOriginalProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(edit, GWLP_WNDPROC)));
     SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
+}
+
+TKWZAccessibleInfo InnerEditInfo(HWND edit, const TKWZCustomControl& owner) {
+    TKWZAccessibleInfo info;
+    info.Role = ROLE_SYSTEM_TEXT;
+    info.Name = owner.AccessibleName();
+    info.KeyboardShortcut = owner.AccessibleShortcut();
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+    info.Value = text;
+    if (GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY) info.State |= STATE_SYSTEM_READONLY;
+    return info;
 }
 
 RECT InnerEditBounds(const RECT& client, const TKWZScaleFactor& scale, int leftPadding) {

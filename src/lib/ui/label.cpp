@@ -45,6 +45,13 @@ TKWZColor TKWZLabel::TextColor() const {
     return textColor_ ? *textColor_ : Skin().Color(L"Labels.Colors.Text");
 }
 
+TKWZAccessibleInfo TKWZLabel::AccessibleInfo() const {
+    TKWZAccessibleInfo info = TKWZCustomControl::AccessibleInfo();
+    info.Role = ROLE_SYSTEM_STATICTEXT;
+    info.State |= STATE_SYSTEM_READONLY;
+    return info;
+}
+
 UINT TKWZLabel::TextFormat() const {
     UINT format = 0;
     if (alignment_ == TKWZTextAlign::Center) format |= DT_CENTER;

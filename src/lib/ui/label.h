@@ -32,6 +32,9 @@ public:
     void ResetTextColor();
     TKWZColor TextColor() const;
 
+    // Static text, read as its caption.
+    TKWZAccessibleInfo AccessibleInfo() const override;
+
 protected:
     TKWZFontSpec DefaultFont() const override { return Skin().Font(L"Labels.Fonts.Text"); }
     SIZE PreferredSize() override;

@@ -13,6 +13,8 @@ TKWZCustomLanguageDialog::TKWZCustomLanguageDialog()
     // The list along the top and the button along the bottom, inside the
     // margins (8 around the list; 60 beside and 8 below the button).
     list_.SetBounds(8, 8, 204, 24);
+    // Named as the dialog is: nothing else on it says what the list holds.
+    list_.SetAccessibleName(Text());
     ok_.SetCaption(L"OK");
     ok_.SetDefault(true);
     ok_.SetBounds(60, 42, 100, 25);

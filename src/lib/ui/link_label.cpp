@@ -17,6 +17,16 @@ void TKWZLinkLabel::Click() {
     OpenLink(url_);
 }
 
+TKWZAccessibleInfo TKWZLinkLabel::AccessibleInfo() const {
+    TKWZAccessibleInfo info = TKWZLabel::AccessibleInfo();
+    info.Role = ROLE_SYSTEM_LINK;
+    info.State = (info.State & ~STATE_SYSTEM_READONLY) | STATE_SYSTEM_LINKED;
+    if (press_.Hot()) info.State |= STATE_SYSTEM_HOTTRACKED;
+    info.Value = url_;
+    if (!url_.empty()) info.DefaultAction = L"Jump";
+    return info;
+}
+
 void TKWZLinkLabel::Paint(HDC dc, const RECT& client) {
     PaintParentBackground(dc);
     TKWZColor color = TextColor();

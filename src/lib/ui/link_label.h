@@ -20,6 +20,8 @@ public:
     // What opening does; by default the shell opens the URL.
     std::function<void(const std::wstring& url)> OnOpen;
     void Click() override;
+    // A link, its address as the value; its default action opens it.
+    TKWZAccessibleInfo AccessibleInfo() const override;
 
 protected:
     void Paint(HDC dc, const RECT& client) override;

@@ -41,6 +41,12 @@ std::vector<std::wstring> TKWZMemo::Lines() const {
     return lines;
 }
 
+bool TKWZMemo::InnerAccessibleInfo(HWND inner, TKWZAccessibleInfo& info) const {
+    if (inner != edit_) return false;
+    info = InnerEditInfo(inner, *this);
+    return true;
+}
+
 void TKWZMemo::LookChanged(TKWZChangeSet changes) {
     TKWZCustomControl::LookChanged(changes);
     contentBrush_.Reset();

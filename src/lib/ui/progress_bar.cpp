@@ -15,6 +15,16 @@ void TKWZProgressBar::SetPosition(int position) {
     // Screen readers read the position from the window text.
     SetWindowTextW(Handle(), (std::to_wstring(position_) + L"%").c_str());
     Invalidate();
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
+}
+
+TKWZAccessibleInfo TKWZProgressBar::AccessibleInfo() const {
+    TKWZAccessibleInfo info = TKWZCustomControl::AccessibleInfo();
+    info.Role = ROLE_SYSTEM_PROGRESSBAR;
+    if (info.Name == Caption()) info.Name.clear();
+    info.Value = std::to_wstring(position_) + L"%";
+    info.State |= STATE_SYSTEM_READONLY;
+    return info;
 }
 
 void TKWZProgressBar::Paint(HDC dc, const RECT& client) {

@@ -13,6 +13,9 @@ public:
     int Position() const { return position_; }
     // Clamped to 0..100; repaints only when the position changed.
     void SetPosition(int position);
+    // A progress bar whose value is the position in percent; named by its
+    // label or the name set, not by the percentage in its window text.
+    TKWZAccessibleInfo AccessibleInfo() const override;
 
 protected:
     void Paint(HDC dc, const RECT& client) override;

@@ -7,6 +7,13 @@ namespace kwz {
 
 TKWZRadioBox::TKWZRadioBox(TKWZWindow* parent) : TKWZCheckBox(parent, L"TKWZRadioBox") {}
 
+TKWZAccessibleInfo TKWZRadioBox::AccessibleInfo() const {
+    TKWZAccessibleInfo info = TKWZCheckBox::AccessibleInfo();
+    info.Role = ROLE_SYSTEM_RADIOBUTTON;
+    info.DefaultAction = L"Check";
+    return info;
+}
+
 void TKWZRadioBox::Toggle() {
     HWND parent = GetParent(Handle());
     for (HWND sibling = GetWindow(parent, GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {

@@ -12,6 +12,9 @@ namespace kwz {
 class TKWZRadioBox : public TKWZCheckBox {
 public:
     explicit TKWZRadioBox(TKWZWindow* parent);
+    // A radio button, checked when it is the group's choice; its default
+    // action chooses it.
+    TKWZAccessibleInfo AccessibleInfo() const override;
 
 protected:
     const wchar_t* SkinPrefix() const override { return L"RadioBox"; }

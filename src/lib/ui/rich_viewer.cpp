@@ -169,6 +169,12 @@ void TKWZRichViewer::LookChanged(TKWZChangeSet changes) {
     LayoutEditor();
 }
 
+bool TKWZRichViewer::InnerAccessibleInfo(HWND inner, TKWZAccessibleInfo& info) const {
+    if (inner != editor_) return false;
+    info = InnerEditInfo(inner, *this);
+    return true;
+}
+
 void TKWZRichViewer::LayoutEditor() {
     const RECT r = InnerEditBounds(ClientRect(), ScaleFactor(), 0);
     MoveWindow(editor_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);

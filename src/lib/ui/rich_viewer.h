@@ -53,6 +53,9 @@ public:
     // The display scale changed by numerator/denominator: the text follows.
     void ScaleChanged(int numerator, int denominator);
     void LookChanged(TKWZChangeSet changes) override;
+    // The rich edit window is text named as this control is (by its label
+    // or the name set).
+    bool InnerAccessibleInfo(HWND inner, TKWZAccessibleInfo& info) const override;
 
     // Opens a link's target; tests replace it.
     static std::function<void(const std::wstring& target)> OpenLink;

@@ -70,6 +70,14 @@ RECT TKWZWindow::ClientRect() const {
 
 void TKWZWindow::LookChanged(TKWZChangeSet) { Invalidate(); }
 
+TKWZAccessibleInfo TKWZWindow::AccessibleInfo() const {
+    TKWZAccessibleInfo info;
+    info.Name = StripMnemonic(Text());
+    return info;
+}
+
+bool TKWZWindow::InnerAccessibleInfo(HWND, TKWZAccessibleInfo&) const { return false; }
+
 LRESULT TKWZWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ERASEBKGND:
@@ -77,6 +85,11 @@ LRESULT TKWZWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             PaintBuffered();
             return 0;
+        case WM_GETOBJECT:
+            if (AsksForClientObject(lParam)) {
+                if (const LRESULT object = AnswerClientObject(handle_, wParam)) return object;
+            }
+            return DefaultHandler(message, wParam, lParam);
         case WM_PRINTCLIENT: {
             const RECT client = ClientRect();
             Paint(reinterpret_cast<HDC>(wParam), client);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "lib/ui/accessible.h"
 #include "lib/ui/dpi.h"
 #include "lib/ui/style_manager.h"
 
@@ -34,6 +35,14 @@ public:
     // The form calls this for itself and for every descendant, parents
     // first, when the colour scheme or the scale factor changed.
     virtual void LookChanged(TKWZChangeSet changes);
+
+    // What screen readers learn about this window's client area; asked anew
+    // on every query. By default a plain client area named by its text.
+    virtual TKWZAccessibleInfo AccessibleInfo() const;
+    // What screen readers learn about a system window inside this one (the
+    // edit window of an edit box); false when this window does not describe
+    // it.
+    virtual bool InnerAccessibleInfo(HWND inner, TKWZAccessibleInfo& info) const;
 
 protected:
     TKWZWindow() = default;
