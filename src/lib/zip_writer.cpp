@@ -55,9 +55,9 @@ constexpr size_t kDictionarySize = 32 * 1024;
 // At most this much source waits or is being compressed at a time.
 constexpr size_t kMaxBytesInFlight = 32u << 20;
 constexpr size_t kMaxBlocksInFlight = 4096;
-// Level 1 keeps the backup quick; the archive is a few per cent larger than at
-// the default level.
-constexpr int kDeflateLevel = 1;
+// Level 2 takes about a third of the default level's time; the archive is
+// about 7% larger (product-like files of executables and texts).
+constexpr int kDeflateLevel = 2;
 // An entry is stored when Deflate saves less than this share of its first
 // block.
 constexpr size_t kStoreBelowSaving = 64;  // 1/64

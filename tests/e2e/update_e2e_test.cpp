@@ -357,3 +357,41 @@ TEST_F(UpdateTest, FileInUseIsDeletedAtRestart) {
 }
 
 }  // namespace
+
+// An installation of 70,000 small files (more than the classic ZIP records
+// count) is backed up whole: the archive gets the Zip64 records and passes
+// unzip, 7-Zip and Python; the files are gone afterwards. A suite of its own
+// for its own time-out.
+class LargeUpdateTest : public UpdateTest {};
+
+TEST_F(LargeUpdateTest, SeventyThousandFilesAreBackedUp) {
+    Install();
+    ASSERT_TRUE(CreateDirectoryW((dest_ + L"Many").c_str(), nullptr));
+    // Made on the host side: creating them one by one through Wine would take
+    // minutes. Each holds its own number.
+    const std::string many = UnixPath(dest_ + L"Many");
+    ASSERT_FALSE(many.empty());
+    ASSERT_EQ(RunHost("cd '" + many + "' && seq 0 69999 | split -l 1 -a 5 -d - f"), 0);
+    ASSERT_TRUE(Exists(L"Many\\f69999"));
+
+    Outcome run = RunSetup(Args(L"/UPDATE /SILENT"));
+    ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+
+    const std::vector<std::wstring> archives = Archives();
+    ASSERT_EQ(archives.size(), 1u);
+    const std::wstring archive = dest_ + L"!Backup\\" + archives[0];
+    const auto entries = testing_support::ZipEntries(ReadAll(archive));
+    size_t many_entries = 0;
+    for (const auto& e : entries) many_entries += e.name.rfind("Program/Many/f", 0) == 0;
+    EXPECT_EQ(many_entries, 70000u);
+    EXPECT_GT(entries.size(), 70000u);
+
+    const std::string path = UnixPath(archive);
+    EXPECT_EQ(RunHost("unzip -tqq '" + path + "' >/dev/null 2>&1"), 0);
+    EXPECT_EQ(RunHost("7z t '" + path + "' >/dev/null 2>&1"), 0);
+    EXPECT_EQ(RunHost("/usr/bin/python3 -c \\\"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                      "sys.exit(1 if z.testzip() or z.read('Program/Many/f69999') != b'69999\\\\n' else 0)\\\" '" +
+                      path + "'"),
+              0);
+    EXPECT_FALSE(kwz::DirectoryExists(dest_ + L"Many"));
+}
