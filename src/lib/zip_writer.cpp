@@ -52,6 +52,9 @@ constexpr size_t kMaxNameBytes = 0xFFFF;
 // use every core as many small ones do.
 constexpr size_t kBlockSize = 1 << 20;
 constexpr size_t kDictionarySize = 32 * 1024;
+// Blocks smaller than this (small files) are compressed on the calling
+// thread: handing them over would cost more than compressing them.
+constexpr size_t kInlineBelow = 16 * 1024;
 // At most this much source waits or is being compressed at a time.
 constexpr size_t kMaxBytesInFlight = 32u << 20;
 constexpr size_t kMaxBlocksInFlight = 4096;
@@ -218,6 +221,7 @@ struct TZipWriter::Impl {
     std::deque<TBlock*> jobs;
     bool stopping = false;
     std::vector<std::thread> workers;
+    std::unique_ptr<TBlockCompressor> inlineCompressor;  // the calling thread's
 
     void StartWorkers();
     void StopWorkers();
@@ -300,6 +304,14 @@ void TZipWriter::Impl::Submit(std::unique_ptr<TBlock> block) {
     while (!pending.empty() &&
            (bytesInFlight + block->input.size() > kMaxBytesInFlight || pending.size() >= kMaxBlocksInFlight))
         WritePending(true, pending.size() - 1);
+    if (block->input.size() < kInlineBelow) {
+        if (!inlineCompressor) inlineCompressor = std::make_unique<TBlockCompressor>();
+        inlineCompressor->Compress(*block);
+        block->done = true;  // no other thread knows the block yet
+        pending.push_back(std::move(block));
+        WritePending(false);
+        return;
+    }
     bytesInFlight += block->input.size();
     TBlock* job = block.get();
     pending.push_back(std::move(block));
@@ -320,7 +332,7 @@ void TZipWriter::Impl::WritePending(bool wait, size_t keep) {
                 blockDone.wait(guard, [&block] { return block.done; });
             }
         }
-        bytesInFlight -= block.input.size();
+        if (block.input.size() >= kInlineBelow) bytesInFlight -= block.input.size();
         // The block leaves the list first: a failure to write it must not
         // leave it to be written again.
         const std::unique_ptr<TBlock> taken = std::move(pending.front());

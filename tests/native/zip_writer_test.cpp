@@ -241,7 +241,10 @@ TEST(ZipWriter, Zip64RecordsWhereTheArchiveNeedsThem) {
         {"65,534 entries", 0, 65534, 0, false},
         {"65,535 entries", 0, 65535, 0, true},
         {"entries past 4 GiB", static_cast<int64_t>(k4GiB) - 100, 3, 0, true},
+#ifndef _WIN32
+        // The same code as natively, but a minute of compressing under Wine.
         {"an entry of 4 GiB", 0, 1, k4GiB, false},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
