@@ -9,7 +9,15 @@ high-water mark; peak private memory is the largest anonymous resident size
 runs from start until a visible window of the process is on the display; the
 wizard-window time until its wizard is (the setup program shows its language
 dialog first, which is answered with Enter at once). Either is nan when it did
-not come within the timeout in at least half of the measurements."""
+not come within the timeout in at least half of the measurements.
+
+The update figure: in each round both are installed afresh (not timed), then
+the second run over that installation is timed: the setup program's silent
+update with its backup archive, and NSIS installing over its own installation
+(what a user of NSIS runs to update). One more update with the setup
+program's log gives the backup's share; the archive's size is compared with
+the same files deflated whole at zlib's default level, which is what the
+setup program wrote before it compressed on all cores."""
 import argparse
 import os
 import shutil
@@ -17,6 +25,7 @@ import statistics
 import subprocess
 import sys
 import time
+import zlib
 
 import phases
 
@@ -127,6 +136,70 @@ def ratio(a, b):
     return a / b if b and b == b else float("nan")
 
 
+def backup_seconds(log_path):
+    """Seconds from the status "Backing up ..." to the next status: the time
+    the backup archive took (the texts are the English ones)."""
+    start = None
+    for stamp, text in phases.entries(log_path):
+        if start is None and text.startswith("Status: Backing up"):
+            start = stamp
+        elif start is not None and text.startswith("Status: "):
+            return stamp - start
+    return float("nan")
+
+
+def deflated_whole_bytes(folder, skip):
+    """The Deflate data of every file under folder (but skip) at zlib's
+    default level, one stream per file: the archive's size before."""
+    total = 0
+    for root, dirs, names in os.walk(folder):
+        dirs[:] = [d for d in dirs if os.path.join(root, d) != skip]
+        for n in names:
+            with open(os.path.join(root, n), "rb") as f:
+                c = zlib.compressobj(6, zlib.DEFLATED, -15)
+                total += len(c.compress(f.read())) + len(c.flush())
+    return total
+
+
+def measure_updates(rounds, installers, drive, bench_dir, clean):
+    """Medians of the timed second runs, and, from one more logged update of
+    the setup program: its wall time, the backup's seconds, the archive's
+    bytes and the bytes the same files took before."""
+    updates = {
+        "YAVO": installers["YAVO"][0][:3] + ["/UPDATE", "/SILENT"],
+        "NSIS": installers["NSIS"][0],
+    }
+    walls = {k: [] for k in installers}
+    for r in range(rounds):
+        order = list(installers) if r % 2 == 0 else list(reversed(installers))
+        for name in order:
+            clean(name)
+            wall, code, _, _ = timed_run(installers[name][0])
+            if code != 0:
+                print(f"{name} did not install (exit {code})")
+                return None
+            wall, code, _, _ = timed_run(updates[name])
+            print(f"round {r + 1} {name} over its installation: {wall:.3f} s, exit {code}", flush=True)
+            if code != 0:
+                return None
+            walls[name].append(wall)
+    clean("YAVO")
+    timed_run(installers["YAVO"][0])
+    folder = os.path.join(drive, installers["YAVO"][1])
+    backup = os.path.join(folder, "!Backup")
+    before = deflated_whole_bytes(folder, backup)
+    log = os.path.join(bench_dir, "yavo-update-log.txt")
+    if os.path.exists(log):
+        os.remove(log)
+    started = time.time()
+    wall, code, _, _ = timed_run(updates["YAVO"] + [r"/LOG=C:\bench\yavo-update-log.txt"])
+    archive = sum(os.path.getsize(os.path.join(backup, n)) for n in os.listdir(backup)) if os.path.isdir(backup) else 0
+    rows = phases.phases(log, started, time.time())
+    for name in installers:
+        clean(name)
+    return {k: statistics.median(v) for k, v in walls.items()}, wall, backup_seconds(log), archive, before, rows
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rounds", type=int, default=3)
@@ -135,6 +208,7 @@ def main():
     ap.add_argument("--yavo", required=True)
     ap.add_argument("--nsis", required=True)
     ap.add_argument("--windows", type=int, default=3, help="window measurements of each")
+    ap.add_argument("--updates", type=int, default=None, help="update rounds (default: --rounds)")
     a = ap.parse_args()
 
     drive = os.path.join(a.prefix, "drive_c")
@@ -181,6 +255,10 @@ def main():
     phases_of_run = phases.phases(log, started, time.time())
     clean("YAVO")
 
+    update = measure_updates(a.rounds if a.updates is None else a.updates, installers, drive, bench_dir, clean)
+    if update is None:
+        return 1
+
     paint = {k: [] for k in installers}
     wizard = {k: [] for k in installers}
     for r in range(a.windows):
@@ -218,6 +296,18 @@ def main():
     print(f"peak private - payload:          {y[3] - payload / mib:+.1f} MiB  (target <= +16 MiB)")
     print(f"first window ratio (med):        {ratio(y[4], n[4]):.3f}")
     print(f"wizard window ratio (med):       {ratio(y[5], n[5]):.3f}")
+
+    medians, wall, backup, archive, before, rows = update
+    print()
+    print("where one silent update of the setup program spends its time (from its log):")
+    phases.print_phases(rows)
+    print()
+    print(f"update over an installation (med): YAVO {medians['YAVO']:.3f} s, NSIS {medians['NSIS']:.3f} s")
+    print(f"update / fresh install (med):    {medians['YAVO'] / y[1]:.3f}  (target <= 2.0)")
+    print(f"update time ratio YAVO/NSIS:     {ratio(medians['YAVO'], medians['NSIS']):.3f}")
+    print(f"backup's share of the update:    {backup:.3f} s of {wall:.3f} s ({100 * backup / wall:.1f} %)")
+    print(f"backup archive:                  {archive / 1e6:.2f} MB; {ratio(archive, before):.3f} of the "
+          f"{before / 1e6:.2f} MB the files take deflated whole at the default level  (target <= 1.10)")
     return 0
 
 

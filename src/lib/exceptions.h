@@ -1,6 +1,7 @@
 // Root exception class of the program and the library's own error kinds.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -20,22 +21,35 @@ private:
     std::string narrow_;
 };
 
-// A stream could not deliver the bytes that were asked for.
-class EReadError : public Exception {
+// A failure of the system under a stream: the message says what failed, the
+// code why (the system's error code on Windows, errno elsewhere; 0 when the
+// system gave none).
+class EStreamError : public Exception {
 public:
-    EReadError() : Exception(L"Stream read error") {}
+    EStreamError(std::wstring message, uint32_t systemCode) : Exception(std::move(message)), code_(systemCode) {}
+    uint32_t SystemCode() const noexcept { return code_; }
+
+private:
+    uint32_t code_;
 };
 
-// A stream could not take the bytes that were written.
-class EWriteError : public Exception {
+// A stream could not deliver the bytes that were asked for.
+class EReadError : public EStreamError {
 public:
-    EWriteError() : Exception(L"Stream write error") {}
+    explicit EReadError(uint32_t systemCode = 0) : EStreamError(L"Stream read error", systemCode) {}
+};
+
+// A stream could not take the bytes that were written (a full disk, say).
+class EWriteError : public EStreamError {
+public:
+    explicit EWriteError(uint32_t systemCode = 0) : EStreamError(L"Stream write error", systemCode) {}
 };
 
 // A file could not be opened or created; the message names the file.
-class EFOpenError : public Exception {
+class EFOpenError : public EStreamError {
 public:
-    using Exception::Exception;
+    explicit EFOpenError(std::wstring message, uint32_t systemCode = 0)
+        : EStreamError(std::move(message), systemCode) {}
 };
 
 // An operation was asked for in a state or with arguments that do not allow it.

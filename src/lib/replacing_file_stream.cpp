@@ -20,8 +20,8 @@ namespace kwz {
 
 namespace {
 
-[[noreturn]] void RaiseCannotCreate(const std::wstring& target) {
-    throw EFOpenError(L"Cannot create file \"" + target + L"\"");
+[[noreturn]] void RaiseCannotCreate(const std::wstring& target, uint32_t code) {
+    throw EFOpenError(L"Cannot create file \"" + target + L"\"", code);
 }
 
 #ifdef _WIN32
@@ -41,7 +41,9 @@ bool MoveOver(const std::wstring& from, const std::wstring& to) {
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-void SignalDiskFull() { SetLastError(ERROR_DISK_FULL); }
+uint32_t LastErrorCode() { return GetLastError(); }
+
+constexpr uint32_t kDiskFull = ERROR_DISK_FULL;
 
 #else
 
@@ -63,7 +65,9 @@ bool MoveOver(const std::wstring& from, const std::wstring& to) {
     return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
-void SignalDiskFull() { errno = ENOSPC; }
+uint32_t LastErrorCode() { return static_cast<uint32_t>(errno); }
+
+constexpr uint32_t kDiskFull = ENOSPC;
 
 #endif
 
@@ -75,12 +79,12 @@ void TReplacingFileStream::FailWriteAfter(int writes) { writesBeforeFailure_ = w
 
 TReplacingFileStream::TReplacingFileStream(const std::wstring& target) : target_(target) {
     temp_ = NewTempFile(ExtractFilePath(target));
-    if (temp_.empty()) RaiseCannotCreate(target);
+    if (temp_.empty()) RaiseCannotCreate(target, LastErrorCode());
     try {
         file_ = std::make_unique<TFileStream>(temp_, FileMode::Create);
-    } catch (const EFOpenError&) {
+    } catch (const EFOpenError& e) {
         RemoveFile(temp_);
-        RaiseCannotCreate(target);
+        RaiseCannotCreate(target, e.SystemCode());
     }
 }
 
@@ -90,7 +94,12 @@ TReplacingFileStream::~TReplacingFileStream() {
     RemoveFile(temp_);
 }
 
-size_t TReplacingFileStream::Read(void* buffer, size_t count) { return file_ ? file_->Read(buffer, count) : 0; }
+size_t TReplacingFileStream::Read(void* buffer, size_t count) {
+    if (!file_) return 0;
+    const size_t got = file_->Read(buffer, count);
+    SetErrorCode(file_->ErrorCode());
+    return got;
+}
 
 size_t TReplacingFileStream::Write(const void* buffer, size_t count) {
     if (!file_) return 0;
@@ -98,10 +107,12 @@ size_t TReplacingFileStream::Write(const void* buffer, size_t count) {
     while (left >= 0 && !writesBeforeFailure_.compare_exchange_weak(left, left - 1)) {
     }
     if (left == 0) {
-        SignalDiskFull();
+        SetErrorCode(kDiskFull);
         return 0;
     }
-    return file_->Write(buffer, count);
+    const size_t written = file_->Write(buffer, count);
+    SetErrorCode(file_->ErrorCode());
+    return written;
 }
 
 int64_t TReplacingFileStream::Seek(int64_t offset, SeekOrigin origin) {
@@ -156,7 +167,7 @@ bool TReplacingFileStream::TryReplace() {
 }
 
 void TReplacingFileStream::Commit() {
-    if (!TryReplace()) RaiseCannotCreate(target_);
+    if (!TryReplace()) RaiseCannotCreate(target_, LastErrorCode());
 }
 
 void TReplacingFileStream::Keep() {

@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +28,7 @@ void TStream::ReadBuffer(void* buffer, size_t count) {
     auto* p = static_cast<uint8_t*>(buffer);
     while (count > 0) {
         size_t n = Read(p, count);
-        if (n == 0) throw EReadError();
+        if (n == 0) throw EReadError(ErrorCode());
         p += n;
         count -= n;
     }
@@ -37,7 +38,7 @@ void TStream::WriteBuffer(const void* buffer, size_t count) {
     const auto* p = static_cast<const uint8_t*>(buffer);
     while (count > 0) {
         size_t n = Write(p, count);
-        if (n == 0) throw EWriteError();
+        if (n == 0) throw EWriteError(ErrorCode());
         p += n;
         count -= n;
     }
@@ -142,7 +143,8 @@ TFileStream::TFileStream(const std::wstring& fileName, FileMode mode) : fileName
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw EFOpenError((mode == FileMode::Create ? L"Cannot create file \"" : L"Cannot open file \"") +
-                          fileName + L"\"");
+                              fileName + L"\"",
+                          GetLastError());
     handle_ = h;
 }
 
@@ -153,15 +155,17 @@ TFileStream::~TFileStream() {
 size_t TFileStream::Read(void* buffer, size_t count) {
     DWORD got = 0;
     DWORD want = static_cast<DWORD>(std::min<size_t>(count, 0x40000000));
-    if (!ReadFile(handle_, buffer, want, &got, nullptr)) return 0;
-    return got;
+    const bool ok = ReadFile(handle_, buffer, want, &got, nullptr);
+    SetErrorCode(ok ? 0 : GetLastError());
+    return ok ? got : 0;
 }
 
 size_t TFileStream::Write(const void* buffer, size_t count) {
     DWORD put = 0;
     DWORD want = static_cast<DWORD>(std::min<size_t>(count, 0x40000000));
-    if (!WriteFile(handle_, buffer, want, &put, nullptr)) return 0;
-    return put;
+    const bool ok = WriteFile(handle_, buffer, want, &put, nullptr);
+    SetErrorCode(ok ? 0 : GetLastError());
+    return ok ? put : 0;
 }
 
 int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
@@ -169,19 +173,19 @@ int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
     dist.QuadPart = offset;
     LARGE_INTEGER result{};
     DWORD method = origin == SeekOrigin::Begin ? FILE_BEGIN : origin == SeekOrigin::Current ? FILE_CURRENT : FILE_END;
-    if (!SetFilePointerEx(handle_, dist, &result, method)) throw EReadError();
+    if (!SetFilePointerEx(handle_, dist, &result, method)) throw EReadError(GetLastError());
     return result.QuadPart;
 }
 
 void TFileStream::SetSize(int64_t size) {
     int64_t pos = Position();
     Seek(size, SeekOrigin::Begin);
-    if (!SetEndOfFile(handle_)) throw EWriteError();
+    if (!SetEndOfFile(handle_)) throw EWriteError(GetLastError());
     Seek(std::min(pos, size), SeekOrigin::Begin);
 }
 
 void TFileStream::Flush() {
-    if (!FlushFileBuffers(handle_)) throw EWriteError();
+    if (!FlushFileBuffers(handle_)) throw EWriteError(GetLastError());
 }
 
 #else
@@ -193,7 +197,8 @@ TFileStream::TFileStream(const std::wstring& fileName, FileMode mode) : fileName
     fd_ = ::open(NativePath(fileName).c_str(), flags | O_CLOEXEC, 0644);
     if (fd_ < 0)
         throw EFOpenError((mode == FileMode::Create ? L"Cannot create file \"" : L"Cannot open file \"") +
-                          fileName + L"\"");
+                              fileName + L"\"",
+                          static_cast<uint32_t>(errno));
 }
 
 TFileStream::~TFileStream() {
@@ -202,27 +207,29 @@ TFileStream::~TFileStream() {
 
 size_t TFileStream::Read(void* buffer, size_t count) {
     ssize_t n = ::read(fd_, buffer, std::min<size_t>(count, 0x40000000));
+    SetErrorCode(n < 0 ? static_cast<uint32_t>(errno) : 0);
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 size_t TFileStream::Write(const void* buffer, size_t count) {
     ssize_t n = ::write(fd_, buffer, std::min<size_t>(count, 0x40000000));
+    SetErrorCode(n < 0 ? static_cast<uint32_t>(errno) : 0);
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
     int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
     off_t r = ::lseek(fd_, offset, whence);
-    if (r < 0) throw EReadError();
+    if (r < 0) throw EReadError(static_cast<uint32_t>(errno));
     return r;
 }
 
 void TFileStream::SetSize(int64_t size) {
-    if (::ftruncate(fd_, size) != 0) throw EWriteError();
+    if (::ftruncate(fd_, size) != 0) throw EWriteError(static_cast<uint32_t>(errno));
 }
 
 void TFileStream::Flush() {
-    if (::fsync(fd_) != 0) throw EWriteError();
+    if (::fsync(fd_) != 0) throw EWriteError(static_cast<uint32_t>(errno));
 }
 
 #endif

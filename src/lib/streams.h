@@ -35,6 +35,18 @@ public:
     // Copies count bytes from source (all of it from position 0 when count is
     // 0) through a buffer of bufferSize bytes; returns the bytes copied.
     int64_t CopyFrom(TStream& source, int64_t count, size_t bufferSize = 1 << 20);
+
+    // The system's reason for the last Read or Write that moved nothing (the
+    // system's error code on Windows, errno elsewhere); 0 when that was the
+    // end of the data or the stream has no system under it. ReadBuffer and
+    // WriteBuffer raise their errors with it.
+    uint32_t ErrorCode() const { return errorCode_; }
+
+protected:
+    void SetErrorCode(uint32_t code) { errorCode_ = code; }
+
+private:
+    uint32_t errorCode_ = 0;
 };
 
 // A growable in-memory stream.
@@ -85,8 +97,9 @@ enum class FileMode {
     Create,          // create or truncate, read and write; others may read
 };
 
-// A file on disk. The constructor raises EFOpenError (message names the file)
-// when the file cannot be opened or created.
+// A file on disk. The constructor raises EFOpenError (message names the file,
+// the code says why) when the file cannot be opened or created; the errors of
+// the other operations carry the system's code too.
 class TFileStream : public TStream {
 public:
     TFileStream(const std::wstring& fileName, FileMode mode);

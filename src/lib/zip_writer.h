@@ -1,5 +1,6 @@
-// Writes ZIP archives: Deflate entries with UTF-8 names, DOS times and a
-// central directory, readable by every common ZIP reader.
+// Writes ZIP archives: Deflate or stored entries with UTF-8 names, DOS times
+// and a central directory, with the Zip64 records where an archive outgrows
+// the classic fields; readable by every common ZIP reader.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +12,19 @@
 
 namespace kwz {
 
-// An archive could not be written within the format's limits (an entry or
-// the archive reaching 4 GiB, more than 65535 entries, a name too long).
+// An archive could not be written: a name the format cannot hold, a source
+// that changed while it was read, or a failure of the compressor.
 class EZipError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// The archive's own stream failed (a write on a full disk, a seek, a resize).
+// The message is the stream's, SystemCode() the system's reason; after it the
+// writer takes no more entries.
+class EZipOutputError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
 };
 
 class TZipWriter {
@@ -23,20 +32,27 @@ public:
     // Writes the archive on the stream (not owned; it must outlive the
     // writer) from its current position, the start of a new file. The stream
     // must be seekable: each entry's local header gets its sizes afterwards.
-    explicit TZipWriter(TStream& output);
+    // Entries are compressed on up to threads other threads (0: one per
+    // processor) and written in the order they were added.
+    explicit TZipWriter(TStream& output, unsigned threads = 0);
     ~TZipWriter();
     TZipWriter(const TZipWriter&) = delete;
     TZipWriter& operator=(const TZipWriter&) = delete;
 
-    // Adds one entry: the whole remaining content of source, compressed with
-    // Deflate. name uses "/" between folders; dosTime is the entry's
-    // modification time in MS-DOS form (date in the high word).
-    // Raises EZipError when the entry would not fit the format's limits; on
-    // any failure the output is cut back to where the entry began, so the
-    // archive stays valid with the entries added before.
+    // Adds one entry: the whole remaining content of source. name uses "/"
+    // between folders; dosTime is the entry's modification time in MS-DOS
+    // form (date in the high word). The source is read to its end on the
+    // calling thread before the call returns (it may be closed then); the
+    // entry itself may be written later, at the latest by Close. An entry
+    // whose first block Deflate hardly shrinks (media, archives) is stored.
+    // A source that delivers fewer bytes than its size raises EReadError with
+    // the source's code, and an invalid name EInvalidOperation or EZipError;
+    // the archive then stays valid with the entries added before. A failure
+    // of the output raises EZipOutputError, here or in a later call.
     void AddStream(const std::wstring& name, TStream& source, uint32_t dosTime);
-    // Writes the central directory and its end record. Called by the
-    // destructor when not called before; no entry can be added afterwards.
+    // Writes what is still pending, then the central directory and its end
+    // records. Called by the destructor when not called before (which then
+    // swallows errors); no entry can be added afterwards.
     void Close();
 
 private:
@@ -45,9 +61,10 @@ private:
 };
 
 // Whether the stream holds a ZIP archive written to its end: it ends with an
-// end record (after its comment) that directly follows a central directory
-// whose first header is where the record says. An archive cut short (a write
-// stopped part-way) has no such end. The stream's position is not kept.
+// end record (after its comment), with the Zip64 end record and locator before
+// it where it has them, that directly follows a central directory whose first
+// header is where the records say. An archive cut short (a write stopped
+// part-way) has no such end. The stream's position is not kept.
 bool IsCompleteZipArchive(TStream& archive);
 
 // The MS-DOS form of a local time (date in the high word, seconds halved).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -35,16 +36,23 @@ std::function<std::wstring(const std::wstring&)> TInstallerActionPrepare::Protec
 
 namespace {
 
-// The archive cannot hold more than this in all.
-constexpr int64_t kBackupLimit = int64_t{2147483648};
-
 // How many complete backup archives stay.
 constexpr size_t kKeptArchives = 3;
 
-// The message of a backup archive that could not be completed or moved to
-// its name.
-std::wstring CannotComplete(const std::wstring& path, const kwz::Exception& e) {
-    return L"The backup archive \"" + path + L"\" could not be completed.\r\n" + e.Message();
+// The system's reason for a failure, when the exception carries one.
+uint32_t SystemCodeOf(const kwz::Exception& e) {
+    const auto* stream = dynamic_cast<const kwz::EStreamError*>(&e);
+    return stream ? stream->SystemCode() : 0;
+}
+
+// The message of a failure of the backup archive itself (created, written,
+// completed or moved to its name): the archive, and the system's reason (a
+// full disk says so), or the failure's own message when the system gave none.
+std::wstring ArchiveFailure(const std::wstring& path, const wchar_t* what, const kwz::Exception& e) {
+    const uint32_t code = SystemCodeOf(e);
+    std::wstring reason = code ? kwz::SystemErrorMessage(code) : std::wstring();
+    if (reason.empty()) reason = code ? e.Message() + L" (" + std::to_wstring(code) + L")" : e.Message();
+    return L"The backup archive \"" + path + L"\" " + what + L".\r\n" + reason;
 }
 
 // Files that are never archived: caches the player rebuilds, and the
@@ -73,12 +81,9 @@ bool FileSize(const std::wstring& path, int64_t& size) {
     return true;
 }
 
-// The system's error code of a failure to read the file. The thread's last
-// error does not survive the unwinding of an exception (the runtime's thread
-// storage resets it), so a file that cannot be opened is asked once more.
+// The system's error code of a failure to read the file, for a failure that
+// carries none: the file is asked once more.
 DWORD FailureCode(const std::wstring& path) {
-    const DWORD last = GetLastError();
-    if (last != ERROR_SUCCESS) return last;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
@@ -312,13 +317,9 @@ void TInstallerActionPrepare::Backup(kwz::TKWZStringList& filesToDelete) {
     for (const wchar_t* name : kNotArchived) files.RemoveByName(name);
 
     SetStatusText(GetCommonText(L"A1"));
+    // The archive holds any number of files of any size (Zip64 where
+    // needed): only the disk can end a backup, and its failure says so.
     if (files.Count() == 0) return;
-    int64_t total = 0;
-    for (const auto& item : files) {
-        int64_t size = 0;
-        if (FileSize(item.SourcePath, size)) total += size;
-    }
-    if (total >= kBackupLimit) throw EInstallerBackupError(L"Too many files for backup");
     WriteArchive(files);
 }
 
@@ -339,35 +340,48 @@ void TInstallerActionPrepare::WriteArchive(const TInstallerFileList& files) {
     // only once complete and on the disk: an archive of that name is always
     // whole, and a backup that stops part-way leaves none (the originals are
     // all still in place then).
-    kwz::TReplacingFileStream output(path);
+    std::unique_ptr<kwz::TReplacingFileStream> output;
+    try {
+        output = std::make_unique<kwz::TReplacingFileStream>(path);
+    } catch (const kwz::Exception& e) {
+        throw EInstallerBackupError(ArchiveFailure(path, L"could not be created", e));
+    }
     {
-        kwz::TZipWriter archive(output);
+        // Files are compressed on every core while the next ones are read;
+        // the writer reports a failure of the archive as EZipOutputError,
+        // whichever file is being read then.
+        kwz::TZipWriter archive(*output);
         for (const auto& item : files) {
             ++step_;
             int64_t size = 0;
             try {
-                FileSize(item.SourcePath, size);
                 kwz::TFileStream source(item.SourcePath, kwz::FileMode::OpenRead);
+                size = source.Size();
                 archive.AddStream(ArchiveEntryName(item.TargetName), source, kwz::FileDosDateTime(item.SourcePath));
+            } catch (const kwz::EZipOutputError& e) {
+                throw EInstallerBackupError(ArchiveFailure(path, L"could not be written", e));
             } catch (const kwz::Exception& e) {
-                const DWORD code = FailureCode(item.SourcePath);
+                if (size == 0) FileSize(item.SourcePath, size);
+                const uint32_t code = SystemCodeOf(e);
                 throw EInstallerBackupError(L"An error occurs while backuping the \"" + item.SourcePath + L"\" file (" +
                                             std::to_wstring(size) + L")\r\n" + e.Message() + L"\r\n" +
-                                            kwz::SystemErrorMessage(code));
+                                            kwz::SystemErrorMessage(code ? code : FailureCode(item.SourcePath)));
             }
             ReportProgress();
         }
         try {
             archive.Close();
+        } catch (const kwz::EZipOutputError& e) {
+            throw EInstallerBackupError(ArchiveFailure(path, L"could not be written", e));
         } catch (const kwz::Exception& e) {
-            throw EInstallerBackupError(CannotComplete(path, e));
+            throw EInstallerBackupError(ArchiveFailure(path, L"could not be completed", e));
         }
     }
     try {
-        output.Flush();
-        output.Commit();
+        output->Flush();
+        output->Commit();
     } catch (const kwz::Exception& e) {
-        throw EInstallerBackupError(CannotComplete(path, e));
+        throw EInstallerBackupError(ArchiveFailure(path, L"could not be completed", e));
     }
     archive_ = path;
     kwz::LogLine(L"Written: " + path);

@@ -24,15 +24,16 @@ struct Outcome {
 };
 
 // Runs the setup program; every box is answered with button, or with OK when
-// it has no such button (the final error box).
-inline Outcome RunSetup(const std::wstring& args, int button = IDOK) {
+// it has no such button (the final error box). A run that takes longer than
+// timeoutMs counts as exit code -1.
+inline Outcome RunSetup(const std::wstring& args, int button = IDOK, DWORD timeoutMs = 120000) {
     Outcome outcome;
     outcome.exitCode = testing_support::RunAnsweringBoxes(
         SetupExe(), args,
         [button](const testing_support::MessageBoxInfo& box) {
             return GetDlgItem(box.Window, button) ? button : IDOK;
         },
-        &outcome.boxes);
+        &outcome.boxes, timeoutMs);
     return outcome;
 }
 

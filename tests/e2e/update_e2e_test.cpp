@@ -518,3 +518,52 @@ TEST_F(ProfileTest, MigrationLeavesAnotherCopysProfile) {
 }
 
 }  // namespace
+
+// An installation with 70,000 small files (more than the classic ZIP records
+// count) is backed up whole: the archive gets the Zip64 records and passes
+// unzip, 7-Zip and Python. The files lie in a skin's folder, which an update
+// keeps: Wine takes over 10 ms to delete a file, so deleting 70,000 would
+// take the test a quarter of an hour. A suite of its own for its own
+// time-out.
+class LargeUpdateTest : public UpdateTest {};
+
+TEST_F(LargeUpdateTest, SeventyThousandFilesAreBackedUp) {
+    Install();
+    CreateDirectoryW((dest_ + L"Skins").c_str(), nullptr);
+    ASSERT_TRUE(CreateDirectoryW((dest_ + L"Skins\\Many").c_str(), nullptr));
+    // Made on the host side, 70 folders of 1,000 files that each hold their
+    // own number, and removed there too: creating or deleting them one by one
+    // through Wine would take many minutes.
+    const std::string many = UnixPath(dest_ + L"Skins\\Many");
+    ASSERT_FALSE(many.empty());
+    struct RemovedOnTheHost {
+        std::string folder;
+        ~RemovedOnTheHost() { RunHost("rm -rf '" + folder + "'"); }
+    } removed{many};
+    ASSERT_EQ(RunHost("cd '" + many + "' && seq 0 69999 | split -l 1000 -a 2 -d - p && for p in p??; do mkdir d$p && "
+                      "(cd d$p && split -l 1 -a 5 -d ../$p f) && rm $p; done"),
+              0);
+    ASSERT_TRUE(Exists(L"Skins\\Many\\dp69\\f00999"));
+
+    // Wine spends a few milliseconds on each file archived.
+    Outcome run = RunSetup(Args(L"/UPDATE /SILENT"), IDOK, 420000);
+    ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+
+    const std::vector<std::wstring> archives = Archives();
+    ASSERT_EQ(archives.size(), 1u);
+    const std::wstring archive = dest_ + L"!Backup\\" + archives[0];
+    const auto entries = testing_support::ZipEntries(ReadAll(archive));
+    size_t many_entries = 0;
+    for (const auto& e : entries) many_entries += e.name.rfind("Program/Skins/Many/dp", 0) == 0;
+    EXPECT_EQ(many_entries, 70000u);
+    EXPECT_GT(entries.size(), 70000u);
+
+    const std::string path = UnixPath(archive);
+    EXPECT_EQ(RunHost("unzip -tqq '" + path + "' >/dev/null 2>&1"), 0);
+    EXPECT_EQ(RunHost("7z t '" + path + "' >/dev/null 2>&1"), 0);
+    EXPECT_EQ(RunHost("/usr/bin/python3 -c \\\"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                      "sys.exit(1 if z.testzip() or z.read('Program/Skins/Many/dp69/f00999') != b'69999\\\\n' else 0)\\\" '" +
+                      path + "'"),
+              0);
+    EXPECT_TRUE(Exists(L"Skins\\Many\\dp69\\f00999"));
+}

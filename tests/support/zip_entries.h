@@ -13,10 +13,11 @@ struct ZipEntry {
     uint16_t flags = 0;
     uint16_t method = 0;
     uint32_t dosTime = 0;  // date in the high word
-    uint32_t size = 0;
+    uint64_t size = 0;
 };
 
-// The entries of the archive's bytes in directory order; empty when no end
+// The entries of the archive's bytes in directory order (the count, place and
+// sizes from the Zip64 records where the archive has them); empty when no end
 // record is found.
 inline std::vector<ZipEntry> ZipEntries(const std::string& bytes) {
     auto u16 = [&](size_t at) { return static_cast<uint16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
@@ -28,18 +29,28 @@ inline std::vector<ZipEntry> ZipEntries(const std::string& bytes) {
         if (end == 0) return entries;
         --end;
     }
-    const uint16_t count = u16(end + 10);
+    auto u64 = [&](size_t at) { return u32(at) | uint64_t{u32(at + 4)} << 32; };
+    uint64_t count = u16(end + 10);
     size_t at = u32(end + 16);
-    for (uint16_t i = 0; i < count && at + 46 <= bytes.size() && u32(at) == 0x02014b50; ++i) {
+    if (end >= 20 && u32(end - 20) == 0x07064b50) {
+        const size_t zip64 = static_cast<size_t>(u64(end - 12));
+        if (zip64 + 56 > bytes.size() || u32(zip64) != 0x06064b50) return entries;
+        count = u64(zip64 + 32);
+        at = static_cast<size_t>(u64(zip64 + 48));
+    }
+    for (uint64_t i = 0; i < count && at + 46 <= bytes.size() && u32(at) == 0x02014b50; ++i) {
         ZipEntry entry;
         entry.flags = u16(at + 8);
         entry.method = u16(at + 10);
         entry.dosTime = u32(at + 12);
         entry.size = u32(at + 24);
-        const uint16_t nameLength = u16(at + 28);
+        const uint16_t nameLength = u16(at + 28), extraLength = u16(at + 30);
         entry.name = bytes.substr(at + 46, nameLength);
+        // The Zip64 extra field starts with the size when the classic one is all ones.
+        if (entry.size == 0xFFFFFFFFu && extraLength >= 12 && u16(at + 46 + nameLength) == 1)
+            entry.size = u64(at + 46 + nameLength + 4);
         entries.push_back(entry);
-        at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+        at += 46 + nameLength + extraLength + u16(at + 32);
     }
     return entries;
 }

@@ -116,7 +116,7 @@ TEST_F(PrepareTest, ProfilesAndTheArchive) {
         Account(L"alice");
         Account(L"bob");  // no profile folder: neither archived nor migrated
         const std::wstring profile = c.portable ? L"Dest\\Profile\\" : L"Users\\alice\\AppData\\YAVO\\";
-        scratch_.File(profile + L"YAVO.ini");
+        scratch_.File(profile + L"YAVO.ini", std::string(2000, '\n').replace(0, 9, "[Player]\r"));
         scratch_.File(profile + L"Playlists\\Rock \u00E9t\u00E9.ypl");
         scratch_.File(profile + L"AlbumArtsCache.db");
         for (const wchar_t* file : {L"YAVO.exe", L"Plugins\\mine.dll", L"UpdateInstaller.exe", L"AlbumArts.db"})
@@ -134,8 +134,13 @@ TEST_F(PrepareTest, ProfilesAndTheArchive) {
 
         const auto entries = Archive();
         EXPECT_EQ(EntryNames(entries), c.entries);
+        // Deflate where it shrinks the file, stored where it cannot (a byte).
         for (const auto& e : entries) {
-            EXPECT_EQ(e.method, 8) << e.name;
+            const bool profileIni = e.name.size() > 9 && e.name.substr(e.name.size() - 9) == "/YAVO.ini" &&
+                                    e.name.find("Profile") == 0;
+            if (profileIni) EXPECT_EQ(e.method, 8) << e.name;
+            if (e.size == 1) EXPECT_EQ(e.method, 0) << e.name;
+            EXPECT_TRUE(e.method == 0 || e.method == 8) << e.name;
             EXPECT_TRUE(e.flags & 0x800) << e.name;
         }
         // Deleted, though not archived; the profile and the configuration stay.
@@ -407,8 +412,8 @@ TEST_F(PrepareTest, KeepsTheThreeNewestArchives) {
     }
 }
 
-// Interrupted backups: a backup stopped by a failed write leaves no archive
-// and deletes nothing; archives cut short by a killed run and the temporary
+// Interrupted backups: a backup stopped by a failed write (a full disk) says
+// so, naming the archive, leaves no archive and deletes nothing; archives cut short by a killed run and the temporary
 // file of one are removed by the next run and never counted, so the only
 // archive that holds a file the user no longer has outlives two more runs.
 // The archive of this run stays even when its version sorts first.
@@ -437,8 +442,15 @@ TEST_F(PrepareTest, InterruptedBackupsLoseNoArchive) {
         bool failed = false;
         try {
             TInstallerActionPrepare().Execute();
-        } catch (const EInstallerBackupError&) {
+        } catch (const EInstallerBackupError& e) {
             failed = true;
+            // The message names the archive and the disk's reason, not a
+            // file being read.
+            const std::wstring& message = e.Message();
+            EXPECT_NE(message.find(L"\"" + backup + L"z Before install 5.10 ["), std::wstring::npos)
+                << e.what();
+            EXPECT_NE(message.find(kwz::SystemErrorMessage(ERROR_DISK_FULL)), std::wstring::npos) << e.what();
+            EXPECT_EQ(message.find(L"YAVO.exe"), std::wstring::npos) << e.what();
         }
         kwz::TReplacingFileStream::FailWriteAfter(-1);
         EXPECT_EQ(failed, c.failAfter >= 0);
