@@ -18,6 +18,7 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/message_box.h"
 #include "lib/win/named_mutex.h"
+#include "lib/win/protected_folders.h"
 #include "lib/win/run_log.h"
 #include "lib/win/shell_folders.h"
 #include "lib/win/system_info.h"
@@ -201,6 +202,9 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
     }
     if (!env.IsUserAdmin()) throw EInstallerNoAdminRightsError();
 
+    // The destination is checked against the shell's special folders before
+    // the first window; the list is made while the packages open.
+    kwz::StartListingSpecialFolders();
     {
         // The product's name, for the run lock of a run that fails before it
         // would take it.

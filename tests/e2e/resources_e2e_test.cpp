@@ -61,4 +61,30 @@ TEST(SetupResources, DamagedProductPackage) {
     RemoveDirectoryW(dest.c_str());
 }
 
+// A product package whose table gives a file a size far beyond the payload
+// (size and checksum hold) ends the run with the stream read error, before
+// anything is written.
+TEST(SetupResources, ProductPackageEntryOutsideThePayload) {
+    const std::wstring dest = L"C:\\Apps\\MisplacedEntry\\";
+    CreateDirectoryW(L"C:\\Apps", nullptr);
+    CreateDirectoryW(dest.c_str(), nullptr);
+    auto run = [](const std::wstring& args, std::vector<testing_support::MessageBoxInfo>& boxes) {
+        return testing_support::RunAnsweringBoxes(e2e::WinePath(YAVO_SETUP_MISPLACED_ENTRY_EXE), args,
+                                                  [](const testing_support::MessageBoxInfo&) { return IDOK; }, &boxes);
+    };
+    std::vector<testing_support::MessageBoxInfo> boxes;
+    EXPECT_EQ(run(L"/AUTO=C:\\Apps\\MisplacedEntry /SILENT", boxes), 1603);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(testing_support::Names(dest).empty());
+
+    boxes.clear();
+    EXPECT_EQ(run(L"/AUTO=C:\\Apps\\MisplacedEntry", boxes), 1603);
+    std::string texts;
+    for (const auto& box : boxes) texts += kwz::WideToUtf8(box.Text) + "\n";
+    EXPECT_NE(texts.find("Stream read error"), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("Package was corrupted"), std::string::npos) << texts;
+    EXPECT_TRUE(testing_support::Names(dest).empty());
+    RemoveDirectoryW(dest.c_str());
+}
+
 }  // namespace

@@ -242,9 +242,10 @@ TEST(PackageReaderInBackground, DamageFoundLateFailsEveryWaitButNotTheLookups) {
     EXPECT_THROW(OpenInBackground(badMagic), ESetupPackageReadError);
 }
 
-TEST(PackageReaderInBackground, AnIndexThatDisagreesWithTheTableIsDamage) {
-    // The index names "a.txt", the table "b.txt": the checksum holds, but the
-    // answers given from the index were wrong.
+// A package whose index lists "a.txt" (5 bytes, "alpha") right behind it,
+// while its table gives the second entry as name, at offset (from the end of
+// the index) and size: the checksum holds whatever the table says.
+Bytes PackageWhoseTableSays(const std::wstring& name, int64_t offset, int64_t size) {
     TSetupPackageFileTable listed;
     TSetupPackageFileTableItem& file = listed.Add();
     file.FileName = L"a.txt";
@@ -258,21 +259,47 @@ TEST(PackageReaderInBackground, AnIndexThatDisagreesWithTheTableIsDamage) {
     own.FileName = kPackageIndexName;
     own.Size = indexSize;
     TSetupPackageFileTableItem& other = table.Add();
-    other.FileName = L"b.txt";
-    other.Offset = indexSize;
-    other.Size = 5;
+    other.FileName = name;
+    other.Offset = indexSize + offset;
+    other.Size = size;
     TMemoryStream tableBytes;
     table.SaveToStream(tableBytes);
     payload.insert(payload.end(), tableBytes.Bytes().begin(), tableBytes.Bytes().end());
     const auto length = static_cast<uint32_t>(tableBytes.Bytes().size());
     for (int i = 0; i < 4; ++i) payload.push_back(static_cast<uint8_t>(length >> (8 * i)));
-    const Bytes package = PackagePayload(payload);
+    return PackagePayload(payload);
+}
 
+TEST(PackageReaderInBackground, AnIndexThatDisagreesWithTheTableIsDamage) {
+    // The index names "a.txt", the table "b.txt": the checksum holds, but the
+    // answers given from the index were wrong.
+    const Bytes package = PackageWhoseTableSays(L"b.txt", 0, 5);
     auto reader = OpenInBackground(package);
     EXPECT_THROW(reader->WaitUntilVerified(), ESetupPackageReadError);
     // Read at once, the package opens: only a reader that answered early checks.
     TMemoryStream stream(package);
-    EXPECT_EQ(ExtractBytes(TSetupPackageReader(stream), L"b.txt"), content);
+    EXPECT_EQ(ExtractBytes(TSetupPackageReader(stream), L"b.txt"), Text("alpha"));
+}
+
+// A table entry outside the payload (a negative offset, a huge size) is the
+// stream read error, whether the package is read at once or in the
+// background, and whether it is waited for or extracted.
+TEST(PackageReaderInBackground, AnEntryOutsideThePayloadIsTheStreamReadError) {
+    struct Row {
+        int64_t offset, size;
+    };
+    const Row rows[] = {{-1000, 5}, {0, -1}, {0, 0x7FFFFFFFFFFFFFFF}, {0x7FFFFFFFFFFFFFF0, 5}, {0, 100000}};
+    for (const Row& row : rows) {
+        const Bytes package = PackageWhoseTableSays(L"a.txt", row.offset, row.size);
+        auto reader = OpenInBackground(package);
+        EXPECT_THROW(reader->WaitUntilVerified(), EReadError) << row.offset << " " << row.size;
+        std::unique_ptr<TMemoryStream> out;
+        EXPECT_THROW(reader->Extract(L"a.txt", out), EReadError) << row.offset << " " << row.size;
+        TMemoryStream stream(package);
+        TSetupPackageReader now(stream);
+        EXPECT_THROW(now.Extract(L"a.txt", out), EReadError) << row.offset << " " << row.size;
+        EXPECT_FALSE(out);
+    }
 }
 
 TEST(PackageReaderInBackground, PackagesWithoutIndexAnswerOnceDecoded) {

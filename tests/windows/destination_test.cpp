@@ -6,6 +6,9 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <thread>
+#include <vector>
+
 #include "core/destination.h"
 #include "core/installer_errors.h"
 #include "lib/strings.h"
@@ -143,6 +146,19 @@ TEST(ProtectedFolders, DrivesSharesAndSpecialFolders) {
         {documents + L"YAVO\\", ""},
         {windows + L"YAVO", ""},
     };
+    // The list is made on a thread of its own; questions asked from several
+    // threads while it may still be made all wait for it and get one answer.
+    kwz::StartListingSpecialFolders();
+    std::vector<std::vector<std::wstring>> answers(3);
+    std::vector<std::thread> askers;
+    for (auto& answer : answers)
+        askers.emplace_back([&cases, &answer] {
+            for (const auto& c : cases) answer.push_back(kwz::ProtectedFolderReason(c.folder));
+        });
+    for (auto& asker : askers) asker.join();
+    for (const auto& answer : answers)
+        for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Text(answer[i]), cases[i].reason) << i;
+
     for (const auto& c : cases) {
         EXPECT_EQ(Text(kwz::ProtectedFolderReason(c.folder)), c.reason) << Text(c.folder);
         EXPECT_EQ(kwz::IsProtectedFolder(c.folder), !c.reason.empty()) << Text(c.folder);

@@ -27,6 +27,11 @@ int32_t ReadInt32(kwz::TStream& stream) {
     return static_cast<int32_t>(LoadLE32(bytes));
 }
 
+// Whether an entry's bytes lie inside a payload of payloadSize bytes.
+bool InsidePayload(const TSetupPackageFileTableItem& item, int64_t payloadSize) {
+    return item.Offset >= 0 && item.Size >= 0 && item.Offset <= payloadSize && item.Size <= payloadSize - item.Offset;
+}
+
 // Refuses a claimed payload size before any memory is set aside for it.
 void CheckClaimedSize(uint64_t claimed, uint64_t codedBytes, uint64_t maxPayload) {
     if (claimed > maxPayload) throw ESetupPackageTooLargeError(claimed, maxPayload);
@@ -200,7 +205,14 @@ void TSetupPackageReader::DecodeInBackground(const THeader& header, uint32_t see
     try {
         DecodeAndVerify(*b.Source, header, seed, scanIndex);
         // What was answered from the index must hold for the whole package.
-        if (b.HasIndex && !SameFileTables(b.Index, fileTable_)) throw ESetupPackageReadError();
+        // The index's files all lie inside the payload, so a table entry
+        // outside it disagrees too; that is the stream read error, as when
+        // such an entry is extracted from a package without an index.
+        if (b.HasIndex) {
+            for (size_t i = 0; i < fileTable_.Count(); ++i)
+                if (!InsidePayload(fileTable_.Items(i), header.Size)) throw kwz::EReadError();
+            if (!SameFileTables(b.Index, fileTable_)) throw ESetupPackageReadError();
+        }
     } catch (const TDecodingStopped&) {
         error = std::make_exception_ptr(ESetupPackageReadError());
     } catch (...) {
@@ -265,9 +277,7 @@ bool TSetupPackageReader::Locate(std::wstring_view fileName, const uint8_t*& dat
     if (!FileTable().Find(fileName, item)) return false;
     // An entry outside the payload is the stream read error; checked first so
     // that a damaged size cannot make the copy allocate beyond the payload.
-    const int64_t payloadSize = data_->Size();
-    if (item->Offset < 0 || item->Size < 0 || item->Offset > payloadSize || item->Size > payloadSize - item->Offset)
-        throw kwz::EReadError();
+    if (!InsidePayload(*item, data_->Size())) throw kwz::EReadError();
     // Straight from the payload's memory at the entry's offset: no shared
     // position is involved, so concurrent readers cannot disturb each other.
     data = payload_ + item->Offset;

@@ -4,6 +4,8 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <future>
+#include <mutex>
 #include <vector>
 
 #include "lib/strings.h"
@@ -75,8 +77,31 @@ constexpr TSpecialFolder kSpecialFolders[] = {
 
 struct TProtectedFolder {
     std::wstring Path;  // canonical, without trailing backslash
-    std::wstring Name;
+    std::wstring Name;  // empty for a known folder: asked for when it matters
+    KNOWNFOLDERID Id{};
 };
+
+// Whether path is already in the form ComparableFolder gives: a full path of
+// a drive or a share whose names hold nothing that the canonical form would
+// change ("." and "..", a forward slash, a short name's "~", trailing dots or
+// spaces). The shell hands out folders in this form, so they need no call to
+// the file system; anything else is made canonical.
+bool IsPlainFullPath(const std::wstring& path) {
+    const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\' &&
+                       ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+    const bool share = path.starts_with(L"\\\\") && path.size() > 2 && path[2] != L'?' && path[2] != L'.';
+    if (!drive && !share) return false;
+    if (path.find_first_of(L"/~") != std::wstring::npos) return false;
+    size_t start = drive ? 3 : 2;
+    while (start < path.size()) {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring::npos) end = path.size();
+        const std::wstring_view name(path.data() + start, end - start);
+        if (name.empty() || name.back() == L'.' || name.back() == L' ') return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 // Canonical form without the trailing backslash, for comparing; empty when
 // the text names no folder.
@@ -85,9 +110,15 @@ std::wstring ComparableFolder(const std::wstring& path) {
     return ExcludeTrailingBackslash(canonical.Path);
 }
 
-void Add(std::vector<TProtectedFolder>& folders, const std::wstring& path, std::wstring name) {
-    std::wstring comparable = ComparableFolder(path);
-    if (!comparable.empty()) folders.push_back({std::move(comparable), std::move(name)});
+// A folder the shell named, in the same form.
+std::wstring ComparableShellFolder(const std::wstring& path) {
+    return IsPlainFullPath(path) ? ExcludeTrailingBackslash(path) : ComparableFolder(path);
+}
+
+void Add(std::vector<TProtectedFolder>& folders, const std::wstring& path, std::wstring name,
+         const KNOWNFOLDERID& id = KNOWNFOLDERID{}) {
+    std::wstring comparable = ComparableShellFolder(path);
+    if (!comparable.empty()) folders.push_back({std::move(comparable), std::move(name), id});
 }
 
 void AddCsidlFolders(std::vector<TProtectedFolder>& folders) {
@@ -97,9 +128,20 @@ void AddCsidlFolders(std::vector<TProtectedFolder>& folders) {
     }
 }
 
-std::wstring KnownFolderName(IKnownFolder* folder) {
+bool CreateKnownFolderManager(TComPtr<IKnownFolderManager>& manager) {
+    return SUCCEEDED(CoCreateInstance(kClsidKnownFolderManager, nullptr, CLSCTX_INPROC_SERVER,
+                                      __uuidof(IKnownFolderManager), reinterpret_cast<void**>(manager.Out())));
+}
+
+// The shell's name of a known folder ("Downloads"); "?" when it has none.
+std::wstring KnownFolderName(const KNOWNFOLDERID& id) {
+    TComScope com;
+    TComPtr<IKnownFolderManager> manager;
+    TComPtr<IKnownFolder> folder;
     KNOWNFOLDER_DEFINITION definition{};
-    if (FAILED(folder->GetFolderDefinition(&definition))) return L"?";
+    if (!CreateKnownFolderManager(manager) || FAILED(manager->GetFolder(id, folder.Out())) ||
+        FAILED(folder->GetFolderDefinition(&definition)))
+        return L"?";
     std::wstring name = definition.pszName ? definition.pszName : L"?";
     FreeKnownFolderDefinitionFields(&definition);
     return name;
@@ -109,9 +151,7 @@ std::wstring KnownFolderName(IKnownFolder* folder) {
 void AddKnownFolders(std::vector<TProtectedFolder>& folders) {
     TComScope com;
     TComPtr<IKnownFolderManager> manager;
-    if (FAILED(CoCreateInstance(kClsidKnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IKnownFolderManager),
-                                reinterpret_cast<void**>(manager.Out()))))
-        return;
+    if (!CreateKnownFolderManager(manager)) return;
     TCoTaskMem<KNOWNFOLDERID> ids;
     UINT count = 0;
     if (FAILED(manager->GetFolderIds(ids.Out(), &count))) return;
@@ -120,19 +160,50 @@ void AddKnownFolders(std::vector<TProtectedFolder>& folders) {
         if (FAILED(manager->GetFolder(ids.Get()[i], folder.Out()))) continue;
         TCoTaskMem<wchar_t> path;
         if (FAILED(folder->GetPath(KF_FLAG_DONT_VERIFY, path.Out())) || !path.Get() || !path.Get()[0]) continue;
-        Add(folders, path.Get(), KnownFolderName(folder.Get()));
+        Add(folders, path.Get(), std::wstring(), ids.Get()[i]);
     }
 }
 
-// Asked of the shell once: the folders do not move while setup runs.
-const std::vector<TProtectedFolder>& SpecialFolders() {
-    static const std::vector<TProtectedFolder> folders = [] {
-        std::vector<TProtectedFolder> list;
-        AddCsidlFolders(list);
-        AddKnownFolders(list);
-        return list;
-    }();
-    return folders;
+std::vector<TProtectedFolder> ListSpecialFolders() {
+    std::vector<TProtectedFolder> list;
+    AddCsidlFolders(list);
+    AddKnownFolders(list);
+    return list;
+}
+
+// The shell is asked once, on a thread of its own (asking takes from a tenth
+// to over half a second), and every question waits for its answer: the
+// folders do not move while setup runs. A thread that cannot be made leaves
+// the asking to the first question.
+class TSpecialFolderList {
+public:
+    void Start() {
+        const std::lock_guard<std::mutex> lock(lock_);
+        if (!list_.valid()) list_ = std::async(std::launch::async | std::launch::deferred, ListSpecialFolders).share();
+    }
+
+    const std::vector<TProtectedFolder>& Get() {
+        Start();
+        std::shared_future<std::vector<TProtectedFolder>> list;
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            list = list_;
+        }
+        return list.get();
+    }
+
+private:
+    std::mutex lock_;
+    std::shared_future<std::vector<TProtectedFolder>> list_;
+};
+
+TSpecialFolderList& SpecialFolderList() {
+    static TSpecialFolderList list;
+    return list;
+}
+
+std::wstring NameOf(const TProtectedFolder& folder) {
+    return folder.Name.empty() ? KnownFolderName(folder.Id) : folder.Name;
 }
 
 bool IsDriveRoot(const std::wstring& folder) { return folder.size() == 2 && folder[1] == L':'; }
@@ -144,6 +215,19 @@ bool IsShareRoot(const std::wstring& folder) {
     return server == std::wstring::npos || folder.find(L'\\', server + 1) == std::wstring::npos;
 }
 
+// The special folder that target (comparable) is, or else the first one it
+// holds (holds set); null for none.
+const TProtectedFolder* MatchingSpecialFolder(const std::wstring& target, bool& holds) {
+    const auto& specials = SpecialFolderList().Get();
+    holds = false;
+    for (const auto& special : specials)
+        if (SameText(special.Path, target)) return &special;
+    holds = true;
+    for (const auto& special : specials)
+        if (StartsText(target + L"\\", special.Path)) return &special;
+    return nullptr;
+}
+
 }  // namespace
 
 std::wstring ProtectedFolderReason(const std::wstring& folder) {
@@ -151,13 +235,19 @@ std::wstring ProtectedFolderReason(const std::wstring& folder) {
     if (target.empty()) return std::wstring();
     if (IsDriveRoot(target)) return LocalText(texts::kDriveRoot);
     if (IsShareRoot(target)) return LocalText(texts::kShareRoot);
-    for (const auto& special : SpecialFolders())
-        if (SameText(special.Path, target)) return LocalText(texts::kSpecialFolder, {special.Name});
-    for (const auto& special : SpecialFolders())
-        if (StartsText(target + L"\\", special.Path)) return LocalText(texts::kHoldsSpecialFolder, {special.Name});
-    return std::wstring();
+    bool holds = false;
+    const TProtectedFolder* special = MatchingSpecialFolder(target, holds);
+    if (special == nullptr) return std::wstring();
+    return LocalText(holds ? texts::kHoldsSpecialFolder : texts::kSpecialFolder, {NameOf(*special)});
 }
 
-bool IsProtectedFolder(const std::wstring& folder) { return !ProtectedFolderReason(folder).empty(); }
+bool IsProtectedFolder(const std::wstring& folder) {
+    const std::wstring target = ComparableFolder(folder);
+    if (target.empty()) return false;
+    bool holds = false;
+    return IsDriveRoot(target) || IsShareRoot(target) || MatchingSpecialFolder(target, holds) != nullptr;
+}
+
+void StartListingSpecialFolders() { SpecialFolderList().Start(); }
 
 }  // namespace kwz

@@ -18,4 +18,10 @@ std::wstring ProtectedFolderReason(const std::wstring& folder);
 
 bool IsProtectedFolder(const std::wstring& folder);
 
+// Starts asking the shell for its special folders on a thread of its own, so
+// that the first of the questions above waits less or not at all; they start
+// it themselves when nothing did. Asking takes from a tenth of a second to
+// more than half of one.
+void StartListingSpecialFolders();
+
 }  // namespace kwz
