@@ -16,6 +16,7 @@
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/shell_folders.h"
+#include "lib/win/shell_links.h"
 #include "lib/win/user_accounts.h"
 #include "product/product_info_yavo.h"
 #include "scratch_folder.h"
@@ -223,7 +224,7 @@ TEST_F(UninstallFilesTest, ShortcutsAndRegistrationGoAfterTheFiles) {
         TInstallerApplicationRepository::Register(kProduct, registered + L"Uninstall.exe", L"5.10", L"", L"");
         const std::wstring shortcut = programs + L"YAVO.lnk";
         CreateDirectoryW(programs.c_str(), nullptr);
-        CloseHandle(CreateFileW(shortcut.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(kwz::CreateShellLink(shortcut, dest_ + L"YAVO.exe"));
         Uninstaller(records, L"");
         TInstallerActionUninstallFiles action;
         std::wstring path;
