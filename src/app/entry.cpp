@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <memory>
 
 #include "core/elevation.h"
 #include "core/file_deletion.h"
 #include "core/installation_files.h"
+#include "core/installation_identity.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/spawn_service.h"
@@ -102,20 +104,6 @@ HWND SpawnWindowFromSwitch(const std::wstring& value) {
     return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(number)));
 }
 
-bool SameFolder(const std::wstring& a, const std::wstring& b) {
-    return kwz::SameText(kwz::IncludeTrailingBackslash(a), kwz::IncludeTrailingBackslash(b));
-}
-
-// The uninstaller's copy runs from (a folder in) the temporary folder and is
-// told its installation folder with PATH. An uninstaller anywhere else runs
-// from its installation folder: a PATH given to it would make it remove
-// another folder while it cannot remove its own, so it relaunches with the
-// real folder instead.
-bool RunsFromTemporaryFolder(const TEntryEnvironment& env) {
-    return kwz::StartsText(kwz::IncludeTrailingBackslash(kwz::GetTempFolder()),
-                           kwz::IncludeTrailingBackslash(env.ExecutableFolder()));
-}
-
 // A run that left files to be deleted at the next restart is not finished
 // before that restart.
 int SuccessCode() { return RestartRequired() ? ExitCode::RestartRequired : ExitCode::Success; }
@@ -144,13 +132,79 @@ void RefuseStrayTextBesides(const std::wstring& args, const std::wstring& ownPat
     }
 }
 
+// The switches a relaunch puts before the ones the person gave: the
+// elevated copy's "/SKIPUAC=<window>", the uninstaller's copy's
+// "/PATH=\"<folder>\" /HANDOVER=<process>", and then, exactly when the given
+// switches name a log, "/LOG=\"<full path>\"" (the first occurrence of a
+// switch wins).
+struct TSwitchParts {
+    std::wstring Added;  // without the log
+    bool AddedLog = false;
+    std::wstring AddedLogText;
+    std::wstring Given;
+};
+
+// Matches "/NAME=value" of one of names at pos, the value quoted (without
+// quotes inside) or a number, followed by blanks or the end; moves pos past
+// them.
+bool MatchAddedSwitch(const std::wstring& args, size_t& pos, std::initializer_list<const wchar_t*> names) {
+    for (const wchar_t* name : names) {
+        const std::wstring head = L"/" + std::wstring(name) + L"=";
+        if (args.compare(pos, head.size(), head) != 0) continue;
+        size_t at = pos + head.size();
+        if (at < args.size() && args[at] == L'"') {
+            const size_t close = args.find(L'"', at + 1);
+            if (close == std::wstring::npos) return false;
+            at = close + 1;
+        } else {
+            const size_t start = at;
+            if (at < args.size() && args[at] == L'-') ++at;
+            while (at < args.size() && args[at] >= L'0' && args[at] <= L'9') ++at;
+            if (at == start) return false;
+        }
+        if (at < args.size() && args[at] != L' ') return false;
+        while (at < args.size() && args[at] == L' ') ++at;
+        pos = at;
+        return true;
+    }
+    return false;
+}
+
+std::wstring TrimmedRight(std::wstring text) {
+    while (!text.empty() && text.back() == L' ') text.pop_back();
+    return text;
+}
+
+TSwitchParts SplitRelaunchSwitches(const std::wstring& args) {
+    TSwitchParts parts;
+    size_t pos = 0;
+    while (MatchAddedSwitch(args, pos, {L"SKIPUAC", L"PATH", L"HANDOVER"})) {
+    }
+    if (pos == 0) {
+        parts.Given = args;
+        return parts;
+    }
+    parts.Added = TrimmedRight(args.substr(0, pos));
+    // The rest holds a log switch only when the given switches do, and then
+    // the relaunch's own comes first.
+    size_t afterLog = pos;
+    if (kwz::HasSwitch(std::wstring_view(args).substr(pos), L"LOG") && MatchAddedSwitch(args, afterLog, {L"LOG"})) {
+        parts.AddedLog = true;
+        parts.AddedLogText = TrimmedRight(args.substr(pos, afterLog - pos));
+        pos = afterLog;
+    }
+    parts.Given = args.substr(pos);
+    return parts;
+}
+
 // Names the log that LOG asks for, before anything else happens: a run whose
 // log cannot be written does not start. Its lines are kept in memory until
 // the process that does the work holds the run lock and starts the file. A
 // first process that only relaunches (unelevated, or the uninstaller in the
 // installation folder) writes nothing to it and hands the full path on to
 // the elevated process or the uninstaller's copy, whose current folder is
-// another.
+// another. The switches are logged as the person gave them; what a relaunch
+// added is logged apart.
 void StartLog(const std::wstring& args, const TEntryEnvironment& env) {
     std::wstring path;
     if (!kwz::GetSwitchValue(args, L"LOG", path)) return;
@@ -165,14 +219,23 @@ void StartLog(const std::wstring& args, const TEntryEnvironment& env) {
         RefuseStrayTextBesides(args, env.ExecutableFolder() + (env.ExecutableName ? env.ExecutableName() : L""));
     kwz::PrepareRunLog(path);
     kwz::LogLine(L"Setup started: " + ExecutablePath(env));
-    kwz::LogLine(L"Switches: " + args);
+    const TSwitchParts parts = SplitRelaunchSwitches(args);
+    kwz::LogLine(L"Switches: " + parts.Given);
+    if (!parts.Added.empty())
+        kwz::LogLine(L"Switches added by the relaunch: " + parts.Added +
+                     (parts.AddedLog ? L" " + parts.AddedLogText : std::wstring()));
 }
 
 // The arguments of a relaunched process: the log's full path goes first (the
-// first occurrence of a switch wins).
+// first occurrence of a switch wins), once, after the switches an earlier
+// relaunch added.
 std::wstring RelaunchArgs(const std::wstring& args) {
     if (kwz::RunLogPath().empty()) return args;
-    return L"/LOG=\"" + kwz::RunLogPath() + L"\" " + args;
+    const TSwitchParts parts = SplitRelaunchSwitches(args);
+    std::wstring line = parts.Added.empty() ? std::wstring() : parts.Added + L" ";
+    line += L"/LOG=\"" + kwz::RunLogPath() + L"\"";
+    if (!parts.Given.empty()) line += L" " + parts.Given;
+    return line;
 }
 
 int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& run) {
@@ -216,21 +279,26 @@ int RunSteps(const std::wstring& args, const TEntryEnvironment& env, TRunState& 
     run.Silent = installer.HasFlag(ifSilent);
 
     if (installer.Mode() == TInstallerMode::Uninstall) {
-        std::wstring path;
-        if (RunsFromTemporaryFolder(env) && kwz::GetSwitchValue(args, L"PATH", path) && !path.empty() &&
-            kwz::DirectoryExists(path)) {
+        if (IsUninstallerCopyFolder(env.ExecutableFolder())) {
+            // A copy works only for the relaunch that made it: the first
+            // process named by HANDOVER runs the uninstaller of the folder
+            // named by PATH, and waits. A copy started by hand (it stays
+            // until the next restart) is refused before it touches anything.
+            std::wstring path, firstProcess;
+            if (!kwz::GetSwitchValue(args, L"PATH", path) || path.empty() || !kwz::DirectoryExists(path) ||
+                !kwz::GetSwitchValue(args, L"HANDOVER", firstProcess) || !env.TakeHandOver)
+                throw EInstallerMysteryError(L"Cannot Start the Uninstaller");
             installer.SetDestPath(path);
             // The first process waits for this copy; it is ended with the
             // run's exit code when the run is over.
-            std::wstring firstProcess;
-            if (kwz::GetSwitchValue(args, L"HANDOVER", firstProcess))
-                ProcessObjects().HandOver = TUninstallerHandOver::Take(firstProcess, installer.DestPath());
-        } else if (SameFolder(kwz::GetTempFolder(), env.ExecutableFolder())) {
-            throw EInstallerMysteryError(L"Cannot Start the Uninstaller");
+            if (!env.TakeHandOver(firstProcess, installer.DestPath()))
+                throw EInstallerMysteryError(L"Cannot Start the Uninstaller");
         } else {
             kwz::LogLine(L"The uninstaller continues in a copy in the temporary folder.");
             return env.RelaunchUninstaller(RelaunchArgs(args), env.ExecutableFolder());
         }
+        // Only the installation the data package was written for is removed.
+        if (env.CheckUninstallFolder) env.CheckUninstallFolder(installer);
     }
 
     // Taken only here, in the process that does the work: a first process
@@ -351,8 +419,9 @@ int RunSetup(const std::wstring& args, const TEntryEnvironment& env) {
     } catch (const std::exception& e) {
         code = Fail(kwz::Utf8ToWide(e.what()), env, run);
     }
-    // The uninstaller's copy hands its result to the waiting first process.
-    if (ProcessObjects().HandOver) ProcessObjects().HandOver->Release(code);
+    // The uninstaller's copy hands its result to the waiting first process,
+    // after the clean-up that may still ask for a restart.
+    if (ProcessObjects().HandOver) code = ProcessObjects().HandOver->Release(code);
     kwz::LogLine(L"Exit code: " + std::to_wstring(code));
     kwz::CloseRunLog();
     return code;
@@ -366,6 +435,11 @@ TEntryEnvironment TEntryEnvironment::System() {
     env.RelaunchUninstaller = [](const std::wstring& args, const std::wstring& installFolder) {
         return RelaunchFromTemp(kwz::ExecutablePath(), installFolder, args);
     };
+    env.TakeHandOver = [](const std::wstring& processId, const std::wstring& installFolder) {
+        ProcessObjects().HandOver = TUninstallerHandOver::Take(processId, installFolder);
+        return static_cast<bool>(ProcessObjects().HandOver);
+    };
+    env.CheckUninstallFolder = [](TInstaller& installer) { CheckUninstallerBelongsToDestination(installer); };
     env.ExecutableFolder = [] { return kwz::ExtractFilePath(kwz::ExecutablePath()); };
     env.ExecutableName = [] { return kwz::ExtractFileName(kwz::ExecutablePath()); };
     env.ShowError = [](const std::wstring& text) {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+class TInstaller;
+
 struct TEntryEnvironment {
     std::function<bool()> IsVistaOrLater;
     std::function<bool()> IsUserAdmin;
@@ -13,6 +15,13 @@ struct TEntryEnvironment {
     // Copies the uninstaller to a private temporary folder, starts the copy
     // there and waits for it; returns its exit code.
     std::function<int(const std::wstring& args, const std::wstring& installFolder)> RelaunchUninstaller;
+    // The uninstaller's copy takes the first process of its relaunch, named
+    // by process id, for the rest of the run (it ends that process with the
+    // run's result); false when the id names no uninstaller of installFolder.
+    std::function<bool(const std::wstring& processId, const std::wstring& installFolder)> TakeHandOver;
+    // Refuses (raises) to uninstall DestPath when it is not the installation
+    // the uninstaller's data package was written for; none: not checked.
+    std::function<void(TInstaller& installer)> CheckUninstallFolder;
     // The folder of the running executable, with a trailing backslash.
     std::function<std::wstring()> ExecutableFolder;
     // The file name of the running executable (decides, before the packages

@@ -13,6 +13,7 @@
 #include "core/package/installer_script.h"
 #include "core/package/package_builder.h"
 #include "core/package/setup_package.h"
+#include "core/package/uninstall_records.h"
 #include "lib/ini_file.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
@@ -272,6 +273,10 @@ void TInstallerActionExtract::WriteUninstaller(const std::vector<const TInstalle
     for (const auto* file : files) AddUninstallPath(ini, file->Name);
     AddUninstallPath(ini, dataPackage);
     AddUninstallPath(ini, uninstaller);
+    // Which installation the uninstaller belongs to, and whether it
+    // registered anything with the system: the uninstaller removes only that.
+    ini.WriteString(L"Uninstall", kInstallationFolderKey, installer.DestPath());
+    ini.WriteInteger(L"Uninstall", kInstallationPortableKey, installer.HasFlag(ifPortable) ? 1 : 0);
 
     TSetupPackageBuilder builder(SetupPackageSeed());
     kwz::TMemoryStream text;
@@ -290,8 +295,10 @@ void TInstallerActionExtract::WriteUninstaller(const std::vector<const TInstalle
         TInstallerProductInfo& product = installer.ProductInfo();
         std::vector<std::wstring> installed{uninstaller, dataPackage};
         for (const auto* file : files) installed.push_back(installer.Resources().ExpandPath(file->Name));
-        TInstallerApplicationRepository::Register(product.GetName(), uninstaller, product.GetVersionNo(),
-                                                  product.GetPublisher(), product.GetHomePage(),
-                                                  SizeInKiB(installed));
+        const bool written = TInstallerApplicationRepository::Register(
+            product.GetName(), uninstaller, product.GetVersionNo(), product.GetPublisher(), product.GetHomePage(),
+            SizeInKiB(installed));
+        const std::wstring key = L"HKLM\\" + TInstallerApplicationRepository::KeyPath(product.GetName());
+        kwz::LogLine((written ? L"Registry key written: " : L"Registry key not written: ") + key);
     }
 }

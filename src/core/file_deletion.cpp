@@ -3,8 +3,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <vector>
 
+#include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
 #include "lib/win/protected_folders.h"
@@ -14,6 +17,22 @@
 namespace {
 
 std::atomic<bool> restartRequired{false};
+
+// The files and folders this process scheduled for deletion where they stand,
+// full paths in upper case: a folder holding only such entries can be
+// scheduled after them.
+std::mutex scheduledLock;
+std::set<std::wstring> scheduledInPlace;
+
+void RememberScheduled(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(scheduledLock);
+    scheduledInPlace.insert(kwz::UpperCase(kwz::ExcludeTrailingBackslash(path)));
+}
+
+bool IsScheduled(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(scheduledLock);
+    return scheduledInPlace.count(kwz::UpperCase(kwz::ExcludeTrailingBackslash(path))) != 0;
+}
 
 // A new unique name of prefix "delete" in the temporary folder (the system
 // keeps the prefix's first three characters: "delXXXX.tmp"), with no file of
@@ -69,16 +88,16 @@ FolderEntries ListFolder(const std::wstring& folder) {
     return entries;
 }
 
-bool DeleteTree(const std::wstring& folder);
+bool DeleteTree(const std::wstring& folder, bool scheduleInPlace);
 
 // Deletes the content of folder (with a trailing backslash); false at the
-// first entry that stays.
-bool DeleteFolderContent(const std::wstring& folder) {
+// first entry that stays (and, with scheduleInPlace, is not scheduled).
+bool DeleteFolderContent(const std::wstring& folder, bool scheduleInPlace) {
     const FolderEntries entries = ListFolder(folder);
     for (const std::wstring& file : entries.files)
-        if (!DeleteFileWithRestartFallback(file)) return false;
+        if (!(scheduleInPlace ? DeleteFileNowOrAtRestart(file) : DeleteFileWithRestartFallback(file))) return false;
     for (const std::wstring& sub : entries.folders)
-        if (!DeleteTree(sub)) return false;
+        if (!DeleteTree(sub, scheduleInPlace) && !(scheduleInPlace && IsScheduled(sub))) return false;
     // A link's target lies outside this tree: remove the link only.
     for (const std::wstring& link : entries.links) {
         if (!RemoveDirectoryW(link.c_str())) return false;
@@ -88,13 +107,16 @@ bool DeleteFolderContent(const std::wstring& folder) {
 }
 
 // The deletion itself; path has no trailing backslash unless it is a root.
-bool DeleteTree(const std::wstring& path) {
+bool DeleteTree(const std::wstring& path, bool scheduleInPlace) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     const bool isLink = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
-    if (!isLink && !DeleteFolderContent(kwz::IncludeTrailingBackslash(path))) return false;
-    if (RemoveDirectoryW(path.c_str())) kwz::LogLine(L"Deleted folder: " + path);
+    if (!isLink && !DeleteFolderContent(kwz::IncludeTrailingBackslash(path), scheduleInPlace)) return false;
+    if (RemoveDirectoryW(path.c_str()))
+        kwz::LogLine(L"Deleted folder: " + path);
+    else if (scheduleInPlace && !isLink)
+        RemoveFolderAfterScheduledContent(path);
     return !kwz::DirectoryExists(path);
 }
 
@@ -112,7 +134,39 @@ bool DeleteFileWithRestartFallback(const std::wstring& path) {
     return moved;
 }
 
-bool DeleteFolderTree(const std::wstring& folder) {
+bool DeleteFileNowOrAtRestart(const std::wstring& path) {
+    if (!kwz::FileExists(path)) return true;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileW(path.c_str())) {
+        kwz::LogLine(L"Deleted: " + path);
+        return true;
+    }
+    // Moved aside where that works (the file's place is free at once), else
+    // left where it stands until the restart.
+    if (MoveAsideUntilRestart(path)) {
+        kwz::LogLine(L"Deleted at the next restart (in use): " + path);
+        return true;
+    }
+    if (DeleteFileAtRestart(path)) return true;
+    const DWORD error = GetLastError();
+    kwz::LogLine(L"Not deleted: " + path + L" (system error " + std::to_wstring(error) + L")");
+    return false;
+}
+
+bool RemoveFolderAfterScheduledContent(const std::wstring& folder) {
+    const std::wstring path = kwz::ExcludeTrailingBackslash(folder);
+    if (IsScheduled(path)) return true;
+    const FolderEntries entries = ListFolder(path + L"\\");
+    for (const auto* list : {&entries.files, &entries.folders, &entries.links})
+        for (const std::wstring& entry : *list)
+            if (!IsScheduled(entry)) return false;
+    if (!MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
+    RememberScheduled(path);
+    kwz::LogLine(L"Folder deleted at the next restart: " + path);
+    return true;
+}
+
+bool DeleteFolderTree(const std::wstring& folder, bool scheduleInPlace) {
     // "C:" would name the current folder of drive C: keep a root's backslash.
     std::wstring path = kwz::ExcludeTrailingBackslash(folder);
     if (path.empty()) return false;
@@ -122,7 +176,7 @@ bool DeleteFolderTree(const std::wstring& folder) {
     // once here: a folder that holds none of them has none below it except
     // behind links, which are not entered.
     if (kwz::IsProtectedFolder(path)) return false;
-    return DeleteTree(path);
+    return DeleteTree(path, scheduleInPlace);
 }
 
 bool ReplaceFileAtRestart(const std::wstring& newFile, const std::wstring& target) {
@@ -135,6 +189,7 @@ bool ReplaceFileAtRestart(const std::wstring& newFile, const std::wstring& targe
 bool DeleteFileAtRestart(const std::wstring& path) {
     if (!kwz::FileExists(path) || !MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
     restartRequired = true;
+    RememberScheduled(path);
     kwz::LogLine(L"Deleted at the next restart (in use): " + path);
     return true;
 }

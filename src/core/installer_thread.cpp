@@ -17,10 +17,13 @@ void LogRunStart() {
     const std::pair<TInstallerFlag, const wchar_t*> names[] = {{ifAuto, L" AUTO"},         {ifPortable, L" PORTABLE"},
                                                               {ifUpdate, L" UPDATE"},     {ifSilent, L" SILENT"},
                                                               {ifRun, L" RUN"},           {ifNoBackup, L" NOBACKUP"}};
+    // An uninstallation takes only AUTO and SILENT from its switches; the
+    // others follow from the folder and are not the person's.
+    const bool uninstall = installer.Mode() == TInstallerMode::Uninstall;
     for (const auto& [flag, name] : names)
-        if (installer.HasFlag(flag)) flags += name;
-    kwz::LogLine(std::wstring(L"Mode: ") + (installer.Mode() == TInstallerMode::Install ? L"install" : L"uninstall") +
-                 L"; flags:" + (flags.empty() ? L" none" : flags));
+        if (installer.HasFlag(flag) && (!uninstall || flag == ifAuto || flag == ifSilent)) flags += name;
+    kwz::LogLine(std::wstring(L"Mode: ") + (uninstall ? L"uninstall" : L"install") + L"; flags:" +
+                 (flags.empty() ? L" none" : flags));
     kwz::LogLine(L"Destination: " + installer.DestPath());
 }
 

@@ -5,6 +5,7 @@
 #include "core/installer_errors.h"
 #include "lib/exceptions.h"
 #include "lib/win/os_error.h"
+#include "lib/win/run_log.h"
 #include "lib/win/system_info.h"
 #include "lib/win/window_handle.h"
 
@@ -91,6 +92,7 @@ bool TInstallerSpawnService::OwnsWindow() { return static_cast<bool>(State().Own
 UINT TInstallerSpawnService::Token() { return State().Token; }
 
 void TInstallerSpawnService::Spawn(const std::wstring& commandLine) {
+    kwz::LogLine(L"Started in the user's context: " + commandLine);
     if (LaunchOverride) {
         LaunchOverride(commandLine);
         return;

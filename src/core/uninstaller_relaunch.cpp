@@ -13,6 +13,9 @@
 
 namespace {
 
+// The name of the private folders of the relaunch begins with this.
+constexpr wchar_t kCopyFolderPrefix[] = L"YAVO-";
+
 // Deletes a file or an empty folder at the next restart. The temporary copies
 // are not part of the installation: their schedule asks for no restart.
 void DeleteAtRestart(const std::wstring& path) {
@@ -51,7 +54,7 @@ std::wstring TempCopyArguments(const std::wstring& installFolder, DWORD firstPro
 int RelaunchFromTemp(const std::wstring& exePath, const std::wstring& installFolder, const std::wstring& args) {
     // The copy runs with administrator rights: no unelevated program may
     // replace the executable or the data package it reads.
-    const std::wstring folder = kwz::CreateUniqueTempFolder(L"YAVO-", true);
+    const std::wstring folder = kwz::CreateUniqueTempFolder(kCopyFolderPrefix, true);
     std::wstring copy;
     {
         TFolderDeletionAtRestart folderDeletion(folder);
@@ -135,25 +138,82 @@ TUninstallerHandOver* TUninstallerHandOver::Current() { return currentHandOver; 
 
 void TUninstallerHandOver::DeleteAfterRelease(const std::wstring& path) { pending_.push_back(path); }
 
-void TUninstallerHandOver::Release(int exitCode, DWORD timeoutMs) {
+namespace {
+
+// A new name of the write-leftover form ("~ypXXXX.tmp") in the file's own
+// folder: a run killed before it deletes the renamed file leaves one that
+// the next run of the product removes. Empty when none can be made.
+std::wstring AsideName(const std::wstring& path) {
+    wchar_t name[MAX_PATH + 1] = {};
+    if (GetTempFileNameW(kwz::ExtractFilePath(path).c_str(), L"~yp", 0, name) == 0) return std::wstring();
+    return name;
+}
+
+// Renames a file that the first process runs (a running program can be
+// renamed, not deleted) so that it can go once that process has ended.
+bool MoveAside(const std::wstring& path, std::vector<std::wstring>& movedAside) {
+    const std::wstring aside = AsideName(path);
+    if (aside.empty()) return false;
+    if (!MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(aside.c_str());
+        return false;
+    }
+    kwz::LogLine(L"Moved aside until the first process has ended: " + path + L" -> " + aside);
+    movedAside.push_back(aside);
+    return true;
+}
+
+}  // namespace
+
+int TUninstallerHandOver::Release(int exitCode, DWORD timeoutMs) {
+    // First what can be settled before the result is handed over, so that a
+    // file that has to wait for the restart turns success into 3010.
+    std::vector<std::wstring> movedAside, folders;
+    for (const std::wstring& path : pending_) {
+        if (kwz::DirectoryExists(path)) {
+            folders.push_back(path);
+            continue;
+        }
+        if (!kwz::FileExists(path)) continue;
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (DeleteFileW(path.c_str())) {
+            kwz::LogLine(L"Deleted: " + path);
+            continue;
+        }
+        if (!MoveAside(path, movedAside)) DeleteFileNowOrAtRestart(path);
+    }
+    pending_.clear();
+    const int code =
+        (exitCode == ExitCode::Success && RestartRequired()) ? ExitCode::RestartRequired : exitCode;
+
     // The first process only waits: ending it loses nothing, and its exit
     // code becomes this run's.
-    if (TerminateProcess(process_.Get(), static_cast<UINT>(exitCode))) {
+    if (TerminateProcess(process_.Get(), static_cast<UINT>(code))) {
         const HANDLE ended[] = {process_.Get(), parent_.Get()};
         WaitForMultipleObjects(parent_ ? 2 : 1, ended, TRUE, timeoutMs);
     }
-    for (const std::wstring& path : pending_) {
-        if (kwz::DirectoryExists(path)) {
-            // A folder that still holds something (the user's files, kept
-            // backups) stays; only an empty one that is in use waits for the
-            // restart.
-            if (RemoveDirectoryW(kwz::ExcludeTrailingBackslash(path).c_str()))
-                kwz::LogLine(L"Deleted folder: " + path);
-            else if (GetLastError() != ERROR_DIR_NOT_EMPTY)
-                DeleteAtRestart(path);
-        } else {
-            DeleteFileWithRestartFallback(path);
-        }
+    kwz::LogLine(L"Exit code handed to the first process: " + std::to_wstring(code));
+    // Only a process that outlives the wait could still hold a renamed file;
+    // it then goes at the restart (the result is handed over already).
+    for (const std::wstring& aside : movedAside) DeleteFileNowOrAtRestart(aside);
+    for (const std::wstring& path : folders) {
+        // A folder that still holds something (the user's files, kept
+        // backups) stays; one that holds only what waits for the restart goes
+        // after it.
+        if (RemoveDirectoryW(kwz::ExcludeTrailingBackslash(path).c_str()))
+            kwz::LogLine(L"Deleted folder: " + path);
+        else if (GetLastError() != ERROR_DIR_NOT_EMPTY)
+            DeleteAtRestart(path);
+        else
+            RemoveFolderAfterScheduledContent(path);
     }
-    pending_.clear();
+    return code;
+}
+
+bool IsUninstallerCopyFolder(const std::wstring& folder) {
+    const std::wstring temp = kwz::IncludeTrailingBackslash(kwz::GetTempFolder());
+    const std::wstring own = kwz::IncludeTrailingBackslash(folder);
+    if (kwz::SameText(own, temp)) return true;
+    // A private folder of the relaunch, or a folder inside one.
+    return kwz::StartsText(temp + kCopyFolderPrefix, own);
 }

@@ -7,10 +7,13 @@
 // /HANDOVER=<its process id> <its arguments>" and waits for it, dispatching
 // sent messages, so that whoever started "Uninstall.exe" waits for the whole
 // uninstallation. The copy takes the first process at start (only when that
-// process is the uninstaller of the installation folder). When its run is
-// over it ends the first process with the run's exit code, waits (bounded)
-// until that process has let go of its executable, and then deletes what was
-// left for it: "Uninstall.exe", "Uninstall.dat" and the emptied folder.
+// process is the uninstaller of the installation folder); a copy started any
+// other way refuses to run. When its run is over it deletes what it can of
+// what was left for it ("Uninstall.exe", "Uninstall.dat", the emptied
+// folder), moves aside or schedules what it cannot, ends the first process
+// with the run's exit code (3010 when something waits for the restart),
+// waits (bounded) until that process has let go of its executable, and then
+// deletes what was moved aside.
 #pragma once
 
 #include <windows.h>
@@ -38,6 +41,11 @@ std::wstring TempCopyArguments(const std::wstring& installFolder, DWORD firstPro
 // and the folder are deleted at the next restart.
 int RelaunchFromTemp(const std::wstring& exePath, const std::wstring& installFolder, const std::wstring& args);
 
+// Whether folder (trailing backslash) is where the uninstaller's temporary
+// copies run: the temporary folder itself or a private folder of the
+// relaunch in it.
+bool IsUninstallerCopyFolder(const std::wstring& folder);
+
 // The copy's side of the hand-over.
 class TUninstallerHandOver {
 public:
@@ -57,11 +65,16 @@ public:
     void DeleteAfterRelease(const std::wstring& path);
     const std::vector<std::wstring>& PendingDeletions() const { return pending_; }
 
-    // Ends the first process with exitCode, waits until it (and a held parent,
+    // Hands the run's result over and cleans up: deletes what was left for it
+    // that nobody holds; moves a file that the first process runs aside in its
+    // folder (a running program can be renamed, not deleted) and schedules
+    // one that cannot be moved for deletion where it stands. Then ends the
+    // first process with the result, waits until it (and a held parent,
     // which ends by itself once its child has) has ended, at most timeoutMs,
-    // then deletes what was left for it; a file that stays is deleted at the
-    // next restart.
-    void Release(int exitCode, DWORD timeoutMs = 10000);
+    // and deletes what was moved aside, or schedules it. Returns the code
+    // handed over: exitCode, or 3010 for a success when a file of the
+    // clean-up waits for the restart.
+    int Release(int exitCode, DWORD timeoutMs = 10000);
 
     // Whether the first process's parent is held too: started without rights,
     // the user's process that started the elevated one runs the same

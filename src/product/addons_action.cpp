@@ -4,7 +4,9 @@
 #include <shellapi.h>
 
 #include <memory>
+#include <utility>
 
+#include "core/file_deletion.h"
 #include "core/installer_errors.h"
 #include "core/installer_resources.h"
 #include "core/summary_builder.h"
@@ -12,6 +14,8 @@
 #include "lib/ini_file.h"
 #include "lib/streams.h"
 #include "lib/string_list.h"
+#include "lib/win/file_utils.h"
+#include "lib/win/run_log.h"
 #include "lib/win/shell_folders.h"
 
 namespace {
@@ -62,6 +66,33 @@ void CheckInstallerName(const std::wstring& name) {
                                      L"\" named in \"addons.ini\" is not a plain file name: " + problem + L".");
 }
 
+// The private folder of the add-ons installer and the file in it. Once the
+// installer was started it runs on its own, beyond this run: both are
+// deleted at the next restart (no restart is needed for them: they are not
+// part of the installation). Not started, they are deleted at once.
+class TAddonsTempFolder {
+public:
+    explicit TAddonsTempFolder(std::wstring folder) : folder_(std::move(folder)) {}
+    ~TAddonsTempFolder() {
+        const std::wstring path = kwz::ExcludeTrailingBackslash(folder_);
+        if (!started_ && DeleteFolderTree(folder_)) return;
+        if (!file_.empty() && MoveFileExW(file_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+            kwz::LogLine(L"Deleted at the next restart (the add-ons installer may still run): " + file_);
+        if (MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+            kwz::LogLine(L"Folder deleted at the next restart: " + path);
+    }
+    TAddonsTempFolder(const TAddonsTempFolder&) = delete;
+    TAddonsTempFolder& operator=(const TAddonsTempFolder&) = delete;
+
+    void SetFile(const std::wstring& file) { file_ = file; }
+    void SetStarted() { started_ = true; }
+
+private:
+    std::wstring folder_;
+    std::wstring file_;
+    bool started_ = false;
+};
+
 }  // namespace
 
 std::function<void(const std::wstring&, const std::wstring&)> TInstallerActionAddonsInstall::Launch = ShellOpen;
@@ -80,17 +111,26 @@ void TInstallerActionAddonsInstall::Execute() {
     // A folder of its own with a name nobody can foresee: a fixed name in the
     // shared temporary folder could be prepared by another program, which
     // would then be started with administrator rights.
-    const std::wstring target = kwz::CreateUniqueTempFolder(kFolderPrefix, true) + name;
+    const std::wstring folder = kwz::CreateUniqueTempFolder(kFolderPrefix, true);
+    TAddonsTempFolder temporary(folder);
+    const std::wstring target = folder + name;
+    temporary.SetFile(target);
     {
         kwz::TFileStream file(target, kwz::FileMode::Create);
         file.WriteBuffer(content->Memory(), static_cast<size_t>(content->Size()));
     }
+    kwz::LogLine(L"Written: " + target);
 
     std::wstring switches;
     if (!extensions) switches += ini->Values(L"P1") + L" ";
     if (viewer) switches += ini->Values(L"P2") + L" ";
     if (shortcuts) switches += ini->Values(L"P3") + L" ";
-    if (Launch) Launch(target, FormatOne(ini->Values(L"CL"), switches));
+    const std::wstring parameters = FormatOne(ini->Values(L"CL"), switches);
+    if (Launch) {
+        temporary.SetStarted();
+        kwz::LogLine(L"Started: \"" + target + L"\" " + parameters);
+        Launch(target, parameters);
+    }
 }
 
 void TInstallerActionAddonsInstall::PopulateSummary(TInstallerSummaryBuilder& builder) {

@@ -5,6 +5,7 @@
 #include "core/installer_errors.h"
 #include "core/installer_resources.h"
 #include "core/language_keys.h"
+#include "lib/win/run_log.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ bool ClosePass(const TInstallerActionCloseApplications::TBounds& bounds, const s
         if (!window) continue;
         if (!found && beforeClosing) beforeClosing();
         found = true;
+        kwz::LogLine(L"Asked to close: a window of class " + windowClass);
         // A request that fails (the window is hung or does not answer in
         // time, or went away meanwhile) needs no handling here: a window
         // still there is found and asked again in the next pass.

@@ -8,6 +8,7 @@
 #include "lib/ini_file.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/process_start.h"
+#include "lib/win/run_log.h"
 #include "product/progress.h"
 #include "product/windows_version.h"
 
@@ -61,6 +62,7 @@ void TInstallerActionIntegrate::PopulateSummary(TInstallerSummaryBuilder& builde
 
 void TInstallerActionUpdateShellCache::Execute() {
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, nullptr, nullptr);
+    kwz::LogLine(L"The shell was told that file associations changed.");
     // Gives the shell time to rebuild its icons before the run ends.
     Sleep(1000);
 }

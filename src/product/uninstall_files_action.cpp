@@ -81,7 +81,7 @@ bool IsUninstallerFile(const std::wstring& dest, const std::wstring& path) {
 // when that leaves it empty.
 void DeleteInstallationFolder(const std::wstring& dest, bool keepUninstaller) {
     if (!keepUninstaller) {
-        DeleteFolderTree(dest);
+        DeleteFolderTree(dest, true);
         return;
     }
     WIN32_FIND_DATAW data{};
@@ -95,9 +95,13 @@ void DeleteInstallationFolder(const std::wstring& dest, bool keepUninstaller) {
     } while (FindNextFileW(find, &data));
     FindClose(find);
     for (const std::wstring& file : files)
-        if (!IsUninstallerFile(dest, file) && !DeleteFileWithRestartFallback(file)) return;
+        if (!IsUninstallerFile(dest, file) && !DeleteFileNowOrAtRestart(file)) return;
     for (const std::wstring& folder : folders)
-        if (!DeleteFolderTree(folder)) return;
+        if (!DeleteFolderTree(folder, true) && kwz::DirectoryExists(folder)) {
+            // A folder left holding only what waits for the restart is
+            // scheduled itself; the walk goes on.
+            if (!RemoveFolderAfterScheduledContent(folder)) return;
+        }
 }
 
 }  // namespace
@@ -168,18 +172,22 @@ void TInstallerActionUninstallFiles::Execute() {
     const size_t total = files->Count() + folders.size();
     size_t done = 0;
     for (const std::wstring& file : *files) {
-        if (!handOver || !IsUninstallerFile(dest, file)) DeleteFileWithRestartFallback(file);
+        // A file that can be neither deleted nor moved is deleted where it
+        // stands at the next restart: nothing will be put there again.
+        if (!handOver || !IsUninstallerFile(dest, file)) DeleteFileNowOrAtRestart(file);
         SetProgress(Percent(++done, total));
     }
     for (const TFolder& folder : folders) {
         if (!folder.Marked) {
             if (RemoveDirectoryW(kwz::ExcludeTrailingBackslash(folder.Path).c_str()))
                 kwz::LogLine(L"Deleted folder: " + folder.Path);
+            else
+                RemoveFolderAfterScheduledContent(folder.Path);
         }
         else if (kwz::SameText(folder.Path, dest))
             DeleteInstallationFolder(dest, handOver != nullptr);
         else
-            DeleteFolderTree(folder.Path);
+            DeleteFolderTree(folder.Path, true);
         SetProgress(Percent(++done, total));
     }
     // What shows the installation goes last, so that an uninstallation that

@@ -105,6 +105,8 @@ TEST_F(InstallTest, SilentInstallOfTheSample) {
     std::wstring expected = L"0=" + list.ReadString(L"Uninstall", L"0") + L"\r\nCount=" + std::to_wstring(count) + L"\r\n";
     for (int i = 1; i < count; ++i)
         expected += std::to_wstring(i) + L"=" + list.ReadString(L"Uninstall", std::to_wstring(i)) + L"\r\n";
+    // Then the installation the uninstaller belongs to, and its mode.
+    expected += L"Folder=" + dest_ + L"\r\nPortable=0\r\n";
     EXPECT_EQ(kwz::WideToUtf8(section), kwz::WideToUtf8(expected));
     EXPECT_EQ(kwz::WideToUtf8(list.ReadString(L"Uninstall", L"0")), "YAVO.exe");
     EXPECT_EQ(kwz::WideToUtf8(list.ReadString(L"Uninstall", std::to_wstring(count - 2))), "Uninstall.dat");

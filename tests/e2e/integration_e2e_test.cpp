@@ -13,8 +13,10 @@
 #include "lib/win/file_utils.h"
 #include "lib/win/shell_folders.h"
 #include "lib/win/shell_links.h"
+#include "pending_renames.h"
 #include "process_runner.h"
 #include "standin_log.h"
+#include "test_files.h"
 
 using testing_support::Registrations;
 using testing_support::TStandinLog;
@@ -141,3 +143,70 @@ TEST_F(IntegrationTest, UpdatesMakeShortcutsOnlyOverVersion3) {
         Clean();
     }
 }
+
+namespace {
+
+// Uninstallers that are not the installation's own remove nothing of it, and
+// undo no registration: a portable copy's beside it (it made no shortcuts and
+// registered nothing), one copied with its data package into another folder
+// that holds the user's file of a recorded name, and a temporary copy of the
+// relaunch started by hand.
+TEST_F(IntegrationTest, OnlyItsOwnInstallationIsUninstalled) {
+    testing_support::TPendingRenames keep;
+    TStandinLog log(kwz::GetTempFolder() + L"yavo-e2e-standin.log");
+    const e2e::Outcome run = e2e::RunSetup(Args());
+    ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
+    const std::vector<std::string> links = Links(), registrations = Registrations();
+    ASSERT_FALSE(links.empty());
+    ASSERT_FALSE(registrations.empty());
+    log.Take();
+
+    const std::wstring portable = L"C:\\Apps\\YAVO Portable\\", copied = L"C:\\Apps\\YAVO Copied\\";
+    const std::wstring temporary = kwz::GetTempFolder() + L"YAVO-00000000DEADBEEF\\";
+    DeleteFolderTree(portable);
+    const e2e::Outcome portableRun =
+        e2e::RunSetup(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(portable) + L"\" /PORTABLE /SILENT");
+    ASSERT_EQ(portableRun.exitCode, 0) << e2e::BoxTexts(portableRun);
+    log.Take();
+    for (const std::wstring& folder : {copied, temporary}) {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        for (const wchar_t* name : {L"Uninstall.exe", L"Uninstall.dat"})
+            ASSERT_TRUE(CopyFileW((dest_ + name).c_str(), (folder + name).c_str(), FALSE));
+    }
+    {
+        kwz::TFileStream mine(copied + L"Readme.txt", kwz::FileMode::Create);
+        mine.WriteBuffer("the user's own", 14);
+    }
+
+    struct Case {
+        const char* what;
+        std::wstring exe;
+        std::wstring args;
+        long code;
+    };
+    const Case cases[] = {
+        {"portable copy", portable + L"Uninstall.exe", L"/AUTO /SILENT", 0},
+        {"copied uninstaller", copied + L"Uninstall.exe", L"/AUTO /SILENT", 1603},
+        {"temporary copy started by hand", temporary + L"Uninstall.exe",
+         L"/AUTO /SILENT /PATH=\"" + kwz::ExcludeTrailingBackslash(dest_) + L"\"", 1603},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long code = testing_support::RunAnsweringBoxes(
+            c.exe, c.args, [](const testing_support::MessageBoxInfo&) { return IDOK; }, nullptr);
+        e2e::WaitForRunsToEnd();
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(Links(), links);
+        EXPECT_EQ(Registrations(), registrations);
+        EXPECT_TRUE(log.Take().empty());
+        std::wstring registered;
+        EXPECT_TRUE(TInstallerApplicationRepository::GetInstallPath(L"YAVO", registered));
+        EXPECT_EQ(kwz::WideToUtf8(registered), kwz::WideToUtf8(dest_));
+        EXPECT_TRUE(kwz::FileExists(dest_ + L"YAVO.exe"));
+    }
+    EXPECT_FALSE(kwz::FileExists(portable + L"YAVO.exe"));
+    EXPECT_EQ(testing_support::ReadAll(copied + L"Readme.txt"), "the user's own");
+    for (const std::wstring& folder : {portable, copied, temporary}) DeleteFolderTree(folder);
+}
+
+}  // namespace

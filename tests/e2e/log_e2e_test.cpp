@@ -45,6 +45,26 @@ bool Has(const std::vector<LogLine>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text == text; });
 }
 
+bool HasPrefix(const std::vector<LogLine>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) { return l.text.rfind(text, 0) == 0; });
+}
+
+// A line a run's log must hold (or must not), whole or as the beginning of a
+// line.
+struct Expected {
+    std::string text;
+    bool prefix = false;
+    bool present = true;
+};
+
+std::string Missing(const std::vector<LogLine>& lines, const std::vector<Expected>& expected) {
+    std::string missing;
+    for (const Expected& e : expected)
+        if ((e.prefix ? HasPrefix(lines, e.text) : Has(lines, e.text)) != e.present)
+            missing += (e.present ? "missing: " : "unexpected: ") + e.text + "\n";
+    return missing;
+}
+
 std::string Dump(const std::vector<LogLine>& lines) {
     std::string text;
     for (const LogLine& l : lines) text += "[" + l.pid + "] " + l.text + "\n";
@@ -110,18 +130,33 @@ protected:
 // folder they were started from; the uninstaller's copy in the temporary
 // folder goes on writing the log its first process began.
 TEST_F(LogTest, InstallUpdateAndUninstallLogTheirCourse) {
+    // Wine reports Windows 10 to the setup program: the installation then
+    // notifies the shell.
+    const wchar_t* const versionKey = L"Software\\Wine\\AppDefaults\\YAVO-Setup.exe";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, versionKey, L"Version", REG_SZ, L"win10", 12), ERROR_SUCCESS);
     Outcome install = RunSetup(Args(L"/SILENT /LOG=install.log"));
+    RegDeleteTreeW(HKEY_CURRENT_USER, versionKey);
     ASSERT_EQ(install.exitCode, 0) << e2e::BoxTexts(install);
     const std::string dest = kwz::WideToUtf8(dest_);
     std::vector<LogLine> log = ReadLog(work_ + L"install.log");
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[1].text, "Switches: " + kwz::WideToUtf8(Args(L"/SILENT /LOG=install.log"))) << Dump(log);
-    for (const std::string& line :
-         {std::string("Mode: install; flags: AUTO SILENT"), "Destination: " + dest,
-          std::string("Action: TInstallerActionExtract"), "Written: " + dest + "YAVO.exe",
-          "Written: " + dest + "Plugins\\yavo_flac.dll", "Written: " + dest + "Uninstall.exe",
-          "Written: " + dest + "Uninstall.dat", "Written: " + dest + "YAVO.ini", std::string("The run is over.")})
-        EXPECT_TRUE(Has(log, line)) << line << "\n" << Dump(log);
+    // Every change outside the installation folder is in the log: the
+    // registration, the registration program with its outcome, the shortcuts,
+    // the shell's notice.
+    const std::string key = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\YAVO";
+    const std::string elevator = "\"" + dest + "Elevator.exe\"";
+    const std::string desktopLink = kwz::WideToUtf8(kwz::GetSpecialFolder(kwz::CSIDL_CommonDesktop)) + "YAVO.lnk";
+    const std::string menuLink = kwz::WideToUtf8(kwz::GetSpecialFolder(kwz::CSIDL_CommonPrograms)) + "YAVO\\YAVO.lnk";
+    const std::string integrate = elevator + " /REG=L1 /REG=D1 /REG=R1 /REG=M1 /REG=R2";
+    const std::vector<Expected> installLines = {
+        {"Mode: install; flags: AUTO SILENT"}, {"Destination: " + dest}, {"Action: TInstallerActionExtract"},
+        {"Written: " + dest + "YAVO.exe"}, {"Written: " + dest + "Plugins\\yavo_flac.dll"},
+        {"Written: " + dest + "Uninstall.exe"}, {"Written: " + dest + "Uninstall.dat"},
+        {"Written: " + dest + "YAVO.ini"}, {"Registry key written: " + key}, {"Started: " + integrate},
+        {"Ended with exit code 0: " + integrate}, {"Written: " + desktopLink}, {"Written: " + menuLink},
+        {"The shell was told that file associations changed."}, {"The run is over."}};
+    EXPECT_EQ(Missing(log, installLines), "") << Dump(log);
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const LogLine& l) { return l.text.rfind("Status: ", 0) == 0; }));
     EXPECT_EQ(log.back().text, "Exit code: 0");
 
@@ -146,7 +181,12 @@ TEST_F(LogTest, InstallUpdateAndUninstallLogTheirCourse) {
     Outcome update = RunSetup(Args(L"/UPDATE /LOG=update.log"));
     ASSERT_EQ(update.exitCode, 0) << e2e::BoxTexts(update);
     log = ReadLog(work_ + L"update.log");
-    EXPECT_TRUE(Has(log, "Mode: install; flags: AUTO UPDATE")) << Dump(log);
+    // An update keeps the shortcuts and starts no registration program.
+    const std::vector<Expected> updateLines = {{"Mode: install; flags: AUTO UPDATE"},
+                                               {"Registry key written: " + key},
+                                               {"Started: " + elevator, true, false},
+                                               {"Written: " + desktopLink, false, false}};
+    EXPECT_EQ(Missing(log, updateLines), "") << Dump(log);
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const LogLine& l) {
         return l.text.rfind("Written: " + dest + "!Backup\\z Before install ", 0) == 0;
     })) << Dump(log);
@@ -182,12 +222,25 @@ TEST_F(LogTest, InstallUpdateAndUninstallLogTheirCourse) {
     log = ReadLog(work_ + L"uninstall.log");
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[0].text.rfind("Setup started: " + kwz::WideToUtf8(kwz::GetTempFolder()), 0), 0u) << Dump(log);
-    EXPECT_EQ(log[1].text.rfind("Switches: /PATH=\"" + dest + "\" /HANDOVER=", 0), 0u) << Dump(log);
-    EXPECT_TRUE(log[1].text.ends_with(" /AUTO /SILENT /LOG=uninstall.log")) << Dump(log);
-    // UPDATE: the folder holds an installation of the product.
-    EXPECT_TRUE(Has(log, "Mode: uninstall; flags: AUTO UPDATE SILENT")) << Dump(log);
-    for (const char* file : {"YAVO.exe", "Plugins\\yavo_flac.dll", "Uninstall.exe", "Uninstall.dat"})
-        EXPECT_TRUE(Has(log, "Deleted: " + dest + file)) << file << "\n" << Dump(log);
+    // The switches as the person gave them, then what the relaunch added
+    // (the log's full path once); the flags are the person's, not those the
+    // folder implies.
+    EXPECT_EQ(log[1].text, "Switches: /AUTO /SILENT /LOG=uninstall.log") << Dump(log);
+    EXPECT_EQ(log[2].text.rfind("Switches added by the relaunch: /PATH=\"" + dest + "\" /HANDOVER=", 0), 0u)
+        << Dump(log);
+    EXPECT_TRUE(log[2].text.ends_with(" /LOG=\"" + kwz::WideToUtf8(work_) + "uninstall.log\"")) << Dump(log);
+    const std::string uninstallIntegration = elevator + " /REG=U";
+    std::vector<Expected> uninstallLines = {
+        {"Mode: uninstall; flags: AUTO SILENT"}, {"Started: " + uninstallIntegration},
+        {"Ended with exit code 0: " + uninstallIntegration}, {"Deleted: " + desktopLink}, {"Deleted: " + menuLink},
+        {"Registry key deleted: " + key}, {"Exit code handed to the first process: 0"},
+        {"Mode: uninstall; flags: AUTO UPDATE SILENT", false, false}};
+    for (const char* file : {"YAVO.exe", "Plugins\\yavo_flac.dll", "Uninstall.dat"})
+        uninstallLines.push_back({"Deleted: " + dest + file});
+    // The first process runs the installed uninstaller until the result is
+    // handed over: moved aside, it goes right after.
+    uninstallLines.push_back({"Moved aside until the first process has ended: " + dest + "Uninstall.exe -> ", true});
+    EXPECT_EQ(Missing(log, uninstallLines), "") << Dump(log);
     std::set<std::string> processes;
     for (const LogLine& l : log) processes.insert(l.pid);
     EXPECT_EQ(processes.size(), 1u) << Dump(log);

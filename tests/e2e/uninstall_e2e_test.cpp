@@ -185,6 +185,38 @@ TEST_F(UninstallTest, FileInUseEndsWithRestartRequired) {
     EXPECT_EQ(testing_support::Names(dest_), std::vector<std::wstring>{L"YAVO.ini"});
 }
 
+// A recorded file that another program holds open, sharing it for reading
+// only, can be neither deleted nor moved: it is scheduled for deletion where
+// it stands, and the run ends with 3010. So also for the data package, which
+// the hand-over's clean-up deletes after the run: the first process, which
+// whoever started the uninstaller waits for, reports 3010 too.
+TEST_F(UninstallTest, FileHeldOpenIsDeletedWhereItStandsAtTheRestart) {
+    for (const wchar_t* name : {L"Readme.txt", L"Uninstall.dat"}) {
+        SCOPED_TRACE(Text(name));
+        TPendingRenames keep;
+        Install();
+        ASSERT_TRUE(Recorded().count(kwz::UpperCase(name)));
+        const std::wstring path = dest_ + name;
+        const size_t before = TPendingRenames::Entries().size();
+        {
+            HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            const e2e::Outcome done = Uninstall(dest_ + L"Uninstall.exe", L"/AUTO /SILENT");
+            CloseHandle(held);
+            EXPECT_EQ(done.exitCode, 3010) << e2e::BoxTexts(done);
+        }
+        std::vector<std::wstring> scheduled;
+        const std::vector<std::wstring> entries = TPendingRenames::Entries();
+        for (size_t i = before; i + 1 < entries.size(); i += 2)
+            if (entries[i + 1].empty()) scheduled.push_back(kwz::UpperCase(entries[i]));
+        EXPECT_TRUE(std::count(scheduled.begin(), scheduled.end(), kwz::UpperCase(L"\\??\\" + path)) == 1);
+        // The folder still holds the configuration file: it is not scheduled.
+        EXPECT_TRUE(std::count(scheduled.begin(), scheduled.end(),
+                               kwz::UpperCase(L"\\??\\" + kwz::ExcludeTrailingBackslash(dest_))) == 0);
+        EXPECT_EQ(Files(dest_), (std::set<std::wstring>{kwz::UpperCase(name), L"YAVO.INI"}));
+    }
+}
+
 // An uninstaller copied into a folder that is not the product's own (a drive
 // root, the user's documents) refuses: nothing there is deleted and the run
 // fails, silent or not.

@@ -87,7 +87,13 @@ private:
 class UpdateTest : public ::testing::Test {
 protected:
     void SetUp() override { Clean(); }
-    void TearDown() override { Clean(); }
+    void TearDown() override {
+        Clean();
+        // A test that closed a handle it does not own may have closed this
+        // process's key of the machine root: the tests after it would read
+        // nothing there.
+        EXPECT_TRUE(testing_support::TPendingRenames::KeyOpens()) << "HKEY_LOCAL_MACHINE no longer opens";
+    }
     void Clean() {
         DeleteFolderTree(dest_);
         DeleteFolderTree(elsewhere_);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/strings.h"
+#include "lib/win/kernel_handle.h"
 
 namespace testing_support {
 
@@ -35,9 +36,15 @@ inline bool RunHostCommand(const std::wstring& program, std::initializer_list<st
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    WaitForSingleObject(process.hProcess, 10000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // Wine starts a host program without giving a process handle, and what
+    // it leaves in the thread's place is no handle of this process's own:
+    // closing it would close whatever this process holds under that value
+    // (its key of the registry's machine root, for one). Callers wait for
+    // the program's effect instead.
+    if (!process.hProcess) return true;
+    const kwz::TKernelHandle started(process.hProcess);
+    const kwz::TKernelHandle thread(process.hThread);
+    WaitForSingleObject(started.Get(), 10000);
     return true;
 }
 

@@ -49,6 +49,11 @@ public:
         return entries;
     }
 
+    // Whether the list's key opens. It stops opening when a handle that this
+    // process holds for the registry's machine root was closed under it; the
+    // list then reads as empty.
+    static bool KeyOpens() { return Key(KEY_READ).IsOpen(); }
+
 private:
     static kwz::TRegistryKey Key(REGSAM access) {
         return kwz::TRegistryKey::Open(HKEY_LOCAL_MACHINE, SessionManager, access | KEY_WOW64_64KEY);

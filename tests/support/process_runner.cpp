@@ -14,6 +14,10 @@ TestProcess::TestProcess(const std::wstring& exe, const std::wstring& args) {
     si.cb = sizeof(si);
     if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info_))
         throw std::runtime_error("cannot start the program under test");
+    // Wine starts a host program without giving a process handle, and what
+    // it leaves in the thread's place is no handle of this process's own:
+    // it must not be closed.
+    if (!info_.hProcess) info_.hThread = nullptr;
 }
 
 TestProcess::~TestProcess() {

@@ -11,6 +11,7 @@
 #include "core/package/package_reader.h"
 #include "lib/win/shell_folders.h"
 #include "product_run.h"
+#include "pending_renames.h"
 #include "scratch_folder.h"
 #include "standin_log.h"
 #include "test_files.h"
@@ -54,6 +55,7 @@ protected:
         return std::wstring();
     }
 
+    testing_support::TPendingRenames keepRenames_;
     TScratchFolder dest_;
     TProductRunSettings settings_;
     std::vector<Launched> launched_;
@@ -110,6 +112,23 @@ TEST_F(AddonsTest, InstallerGoesIntoANewPrivateFolder) {
         EXPECT_EQ(random.size(), 17u) << kwz::WideToUtf8(folder);  // 16 hex digits and the backslash
     }
     EXPECT_NE(folders[0], folders[1]);
+}
+
+// The installer runs on after the action: it and its private folder are
+// deleted at the next restart, which the run does not ask for (they are not
+// part of the installation).
+TEST_F(AddonsTest, InstallerAndItsFolderGoAtTheNextRestart) {
+    ResetRestartRequired();
+    const size_t before = testing_support::TPendingRenames::Entries().size();
+    ASSERT_EQ(Run("AddonsViewer=1\r\n"), L"");
+    ASSERT_EQ(launched_.size(), 1u);
+    const std::vector<std::wstring> entries = testing_support::TPendingRenames::Entries();
+    ASSERT_EQ(entries.size(), before + 4);
+    EXPECT_EQ(kwz::UpperCase(entries[before]), kwz::UpperCase(L"\\??\\" + launched_[0].file));
+    EXPECT_EQ(kwz::UpperCase(entries[before + 2]),
+              kwz::UpperCase(L"\\??\\" + kwz::ExcludeTrailingBackslash(kwz::ExtractFilePath(launched_[0].file))));
+    EXPECT_TRUE(entries[before + 1].empty() && entries[before + 3].empty());
+    EXPECT_FALSE(RestartRequired());
 }
 
 // The installer's name in "addons.ini" becomes a file name in the private

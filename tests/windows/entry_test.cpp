@@ -59,6 +59,7 @@ struct Recorder {
     int forms = 0;
     int uninstallerRelaunches = 0;
     std::wstring relaunchDest;
+    std::vector<std::wstring> handOvers;
 };
 
 class EntryTest : public ::testing::Test {
@@ -80,6 +81,10 @@ protected:
             rec_.relaunchDest = dest;
             return relaunchCode_;
         };
+        env_.TakeHandOver = [this](const std::wstring& processId, const std::wstring& folder) {
+            rec_.handOvers.push_back(processId + L" " + folder);
+            return handOverTaken_;
+        };
         env_.ExecutableFolder = [this] { return exeFolder_; };
         env_.ExecutableName = [this] { return exeName_; };
         env_.ShowError = [this](const std::wstring& text) { rec_.errors.push_back(text); };
@@ -100,6 +105,7 @@ protected:
     bool admin_ = true;
     bool cancel_ = false;
     int relaunchCode_ = 0;
+    bool handOverTaken_ = true;
     std::wstring exeFolder_ = L"C:\\Apps\\YAVO\\";
     std::wstring exeName_ = L"YAVO-Setup.exe";
 };
@@ -169,20 +175,43 @@ TEST_F(EntryTest, UninstallerRelaunchesFromTheTemporaryFolder) {
     EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchDest), "C:\\Apps\\YAVO\\");
     EXPECT_EQ(rec_.forms, 0);
 
-    // Already in the temporary folder and no usable PATH: refused.
-    exeFolder_ = kwz::GetTempFolder();
-    EXPECT_EQ(RunSetup(L"/PATH=C:\\does\\not\\exist", env_), 1603);
-    EXPECT_EQ(LastError(), "Cannot Start the Uninstaller");
-
-    // A PATH naming an existing folder is the destination.
-    EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 0);
-    EXPECT_EQ(rec_.forms, 1);
-    EXPECT_EQ(rec_.uninstallerRelaunches, 2);
-    // So it is for the copy in its private folder there.
-    exeFolder_ = kwz::GetTempFolder() + L"YAVO-0123456789ABCDEF\\";
-    EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 0);
-    EXPECT_EQ(rec_.forms, 2);
-    EXPECT_EQ(rec_.uninstallerRelaunches, 2);
+    // In the temporary folder, or in a private folder of the relaunch there,
+    // a copy works only for the relaunch's own hand-over: the first process
+    // (HANDOVER) must run the uninstaller of the folder PATH names. A copy
+    // started by hand, with or without PATH, is refused before it takes
+    // anything.
+    const std::wstring temp = kwz::GetTempFolder();
+    const std::wstring quoted = L"/PATH=\"" + temp + L"\"";
+    const struct {
+        std::wstring folder;
+        std::wstring args;
+        bool taken;
+        int code;
+    } cases[] = {
+        {temp, L"/PATH=C:\\does\\not\\exist /HANDOVER=12", true, 1603},
+        {temp, quoted, true, 1603},
+        {temp, L"", true, 1603},
+        {temp + L"YAVO-0123456789ABCDEF\\", quoted, true, 1603},
+        {temp + L"YAVO-0123456789ABCDEF\\", L"/AUTO /SILENT", true, 1603},
+        {temp + L"YAVO-0123456789ABCDEF\\", quoted + L" /HANDOVER=12", false, 1603},
+        {temp, quoted + L" /HANDOVER=12", true, 0},
+        {temp + L"YAVO-0123456789ABCDEF\\", quoted + L" /HANDOVER=12", true, 0},
+    };
+    int forms = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kwz::WideToUtf8(c.folder + L" " + c.args));
+        exeFolder_ = c.folder;
+        handOverTaken_ = c.taken;
+        rec_.handOvers.clear();
+        EXPECT_EQ(RunSetup(c.args, env_), c.code);
+        if (c.code != 0) EXPECT_EQ(LastError(), "Cannot Start the Uninstaller");
+        if (c.code == 0) ++forms;
+        EXPECT_EQ(rec_.forms, forms);
+        EXPECT_EQ(rec_.uninstallerRelaunches, 2);
+        // The hand-over is asked for the folder as the run will use it.
+        if (c.args.find(L"HANDOVER") != std::wstring::npos && c.args.find(L"exist") == std::wstring::npos)
+            EXPECT_EQ(rec_.handOvers, std::vector<std::wstring>{L"12 " + temp});
+    }
 }
 
 // A silent run never waits for a person: every error, also one raised before
@@ -252,7 +281,7 @@ TEST_F(EntryTest, OneRunAtATime) {
         EXPECT_EQ(rec_.uninstallerRelaunches, 1);
         // The uninstaller's copy does the work: it needs the lock.
         exeFolder_ = kwz::GetTempFolder() + L"YAVO-0123456789ABCDEF\\";
-        EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\"", env_), 1603);
+        EXPECT_EQ(RunSetup(L"/PATH=\"" + kwz::GetTempFolder() + L"\" /HANDOVER=12", env_), 1603);
         EXPECT_EQ(LastError(), busy);
         uninstallData = false;
         EXPECT_EQ(rec_.errors.size(), 2u);
@@ -413,17 +442,33 @@ TEST_F(EntryLogTest, OnlyTheProcessThatDoesTheWorkWritesTheLog) {
               "/LOG=\"" + full + "\" /AUTO /SILENT /LOG=sub\\..\\run.log /SKIPUAC=0");
     EXPECT_EQ(testing_support::ReadAll(folder_.Path() + L"run.log"), "an earlier run's log\r\n");
 
-    // The uninstaller's copy in the temporary folder does the work.
+    // The uninstaller's copy in the temporary folder does the work. It logs
+    // the switches as the person gave them, and what the relaunches added
+    // apart, the log once.
     exeFolder_ = kwz::GetTempFolder() + L"YAVO-copy\\";
     exeName_ = L"Uninstall.exe";
-    const std::wstring copyArgs = L"/PATH=\"" + folder_.Path() + L"\" " + rec_.relaunchArgs[1];
+    const std::wstring added = L"/PATH=\"" + folder_.Path() + L"\" /HANDOVER=12";
+    const std::wstring copyArgs = added + L" " + rec_.relaunchArgs[1];
     EXPECT_EQ(RunSetup(copyArgs, env_), 0);
     const std::vector<std::string> lines = LogLines();
-    ASSERT_GE(lines.size(), 3u);
+    ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Setup started: " + kwz::WideToUtf8(exeFolder_) + "Uninstall.exe");
-    EXPECT_EQ(lines[1], "Switches: " + kwz::WideToUtf8(copyArgs));
+    EXPECT_EQ(lines[1], "Switches: /AUTO /SILENT /LOG=sub\\..\\run.log /SKIPUAC=0");
+    EXPECT_EQ(lines[2], "Switches added by the relaunch: " + kwz::WideToUtf8(added) + " /LOG=\"" + full + "\"");
     EXPECT_FALSE(Has(lines, "an earlier run's log"));
     EXPECT_EQ(lines.back(), "Exit code: 0");
+
+    // Relaunched again (the elevated uninstaller's own copy), the log is
+    // handed on once, after the switches the earlier relaunch added.
+    EXPECT_EQ(RunSetup(L"/SKIPUAC=0 /LOG=\"" + kwz::Utf8ToWide(full) + L"\" /AUTO /LOG=u.log",
+                       [this] {
+                           TEntryEnvironment env = env_;
+                           env.ExecutableFolder = [] { return std::wstring(L"C:\\Apps\\YAVO\\"); };
+                           return env;
+                       }()),
+              0);
+    ASSERT_EQ(rec_.relaunchArgs.size(), 3u);
+    EXPECT_EQ(kwz::WideToUtf8(rec_.relaunchArgs[2]), "/SKIPUAC=0 /LOG=\"" + full + "\" /AUTO /LOG=u.log");
 }
 
 // A run refused because another run of the product holds the run lock

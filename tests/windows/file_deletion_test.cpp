@@ -217,3 +217,42 @@ TEST_F(FileDeletionTest, FolderTreeRefusesProtectedFolders) {
 }
 
 }  // namespace
+
+// Where nothing puts a file back (an uninstallation), one that can be neither
+// deleted nor moved is scheduled where it stands, and a folder holding only
+// such files after them; the run then needs a restart. A file that can be
+// moved goes aside as before.
+TEST_F(FileDeletionTest, InPlaceScheduleForFilesNothingReplaces) {
+    TPendingRenames keep;
+    const std::wstring held = folder_.File(L"Tree\\Sub\\held.txt");
+    const std::wstring other = folder_.File(L"Tree\\other.txt");
+    TLockedFile lock(held);
+    ASSERT_TRUE(lock.IsOpen());
+    const size_t before = TPendingRenames::Entries().size();
+
+    EXPECT_FALSE(DeleteFolderTree(folder_.Path() + L"Tree\\", true));
+    EXPECT_TRUE(RestartRequired());
+    EXPECT_FALSE(kwz::FileExists(other));
+    EXPECT_TRUE(kwz::FileExists(held));
+    const std::vector<std::wstring> entries = TPendingRenames::Entries();
+    ASSERT_EQ(entries.size(), before + 6);
+    // The file, then its folders, innermost first, each to nothing.
+    const std::wstring expected[] = {held, folder_.Path() + L"Tree\\Sub", folder_.Path() + L"Tree"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Text(kwz::UpperCase(entries[before + 2 * i])), Text(kwz::UpperCase(L"\\??\\" + expected[i])));
+        EXPECT_TRUE(entries[before + 2 * i + 1].empty());
+    }
+
+    // Alone, the same; without the uninstallation's schedule it stays.
+    ResetRestartRequired();
+    const std::wstring second = folder_.File(L"second.txt");
+    TLockedFile secondLock(second);
+    EXPECT_FALSE(DeleteFileWithRestartFallback(second));
+    EXPECT_FALSE(RestartRequired());
+    EXPECT_TRUE(DeleteFileNowOrAtRestart(second));
+    EXPECT_TRUE(RestartRequired());
+    const std::vector<std::wstring> after = TPendingRenames::Entries();
+    ASSERT_EQ(after.size(), entries.size() + 2);
+    EXPECT_EQ(Text(kwz::UpperCase(after[entries.size()])), Text(kwz::UpperCase(L"\\??\\" + second)));
+    EXPECT_TRUE(after.back().empty());
+}

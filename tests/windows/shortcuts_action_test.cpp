@@ -140,7 +140,10 @@ TEST_F(ShortcutsTest, NoShortcutThroughALinkedFolder) {
     EXPECT_TRUE(testing_support::Names(outside.Path()).empty());
 }
 
-// Shortcuts of older versions in the shell's folders of the prefix.
+// Shortcuts of older versions in the shell's folders of the prefix: those of
+// the names the installed version calls for go, as far as they lead into the
+// installation folder. A link elsewhere (another copy of the product, the
+// user's own), a file that is no link and the folder holding them stay.
 TEST(RemoveShortcutsTask, NamesByInstalledVersion) {
     struct Place {
         int csidl;
@@ -151,21 +154,18 @@ TEST(RemoveShortcutsTask, NamesByInstalledVersion) {
                             {kwz::CSIDL_StartMenu, true},
                             {kwz::CSIDL_CommonPrograms, true},
                             {kwz::CSIDL_CommonStartMenu, true}};
-    auto paths = [&](const std::wstring& name) {
+    // The link of each place for the name.
+    auto links = [&](const std::wstring& name) {
         std::vector<std::wstring> result;
         for (const Place& p : places) {
             const std::wstring folder = kwz::GetSpecialFolder(p.csidl);
-            result.push_back(p.folder ? folder + name + L"\\" : folder + name + L".lnk");
+            result.push_back(p.folder ? folder + name + L"\\Link.lnk" : folder + name + L".lnk");
         }
         return result;
     };
-    auto make = [](const std::wstring& path) {
-        if (path.back() == L'\\') {
-            CreateDirectoryW(path.c_str(), nullptr);
-            CloseHandle(CreateFileW((path + L"Link.lnk").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        } else {
-            CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        }
+    auto link = [](const std::wstring& path, const std::wstring& target) {
+        CreateDirectoryW(kwz::ExtractFilePath(path).c_str(), nullptr);
+        ASSERT_TRUE(kwz::CreateShellLink(path, target)) << kwz::WideToUtf8(path);
     };
     auto exists = [](const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
 
@@ -173,22 +173,47 @@ TEST(RemoveShortcutsTask, NamesByInstalledVersion) {
         int32_t version;
         bool old;  // the "YAVO3" shortcuts go too
     };
+    TScratchFolder other;
     for (const Case& c : {Case{3900, true}, Case{4702, false}}) {
         TScratchFolder dest;
+        const std::wstring own = dest.File(L"YAVO.exe"), foreign = other.File(L"YAVO.exe");
         TProductRunSettings settings;
         settings.Dest = dest.Path();
         testing_support::TVersionedProduct::InstalledVersion = c.version;
         TProductRun run(settings);
+        // What earlier tests left under these names is not this test's.
         for (const wchar_t* name : {L"YAVO", L"YAVO3", L"YAVO Other"})
-            for (const auto& path : paths(name)) make(path);
+            for (const auto& path : links(name))
+                kwz::ExtractFileName(path) == L"Link.lnk" ? DeleteFolderTree(kwz::ExtractFilePath(path))
+                                                          : DeleteFileWithRestartFallback(path);
+        for (const wchar_t* name : {L"YAVO", L"YAVO3", L"YAVO Other"})
+            for (const auto& path : links(name)) link(path, own);
+        // Beside the own links in the start-menu folders: another copy's
+        // link, and a file that is no link.
+        const std::wstring menu = kwz::GetSpecialFolder(kwz::CSIDL_CommonPrograms) + L"YAVO\\";
+        link(menu + L"Other copy.lnk", foreign);
+        CloseHandle(CreateFileW((menu + L"notes.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
 
         TInstallerUpdateTaskRemoveShortcuts().Execute(nullptr);
-        for (const auto& path : paths(L"YAVO")) EXPECT_FALSE(exists(path)) << c.version << kwz::WideToUtf8(path);
-        for (const auto& path : paths(L"YAVO3")) EXPECT_EQ(exists(path), !c.old) << c.version << kwz::WideToUtf8(path);
-        for (const auto& path : paths(L"YAVO Other")) EXPECT_TRUE(exists(path)) << kwz::WideToUtf8(path);
+        for (const auto& path : links(L"YAVO")) EXPECT_FALSE(exists(path)) << c.version << kwz::WideToUtf8(path);
+        for (const auto& path : links(L"YAVO3")) EXPECT_EQ(exists(path), !c.old) << c.version << kwz::WideToUtf8(path);
+        for (const auto& path : links(L"YAVO Other")) EXPECT_TRUE(exists(path)) << kwz::WideToUtf8(path);
+        std::vector<std::wstring> left = testing_support::Names(menu);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::wstring>{L"Other copy.lnk", L"notes.txt"}));
+        EXPECT_FALSE(kwz::DirectoryExists(kwz::GetSpecialFolder(kwz::CSIDL_StartMenu) + L"YAVO\\"));
+
+        // A desktop link of the name that leads to another copy stays.
+        const std::wstring desktop = kwz::GetSpecialFolder(kwz::CSIDL_Desktop) + L"YAVO.lnk";
+        link(desktop, foreign);
+        TInstallerUpdateTaskRemoveShortcuts().Execute(nullptr);
+        EXPECT_TRUE(exists(desktop));
+        DeleteFileW(desktop.c_str());
+        DeleteFolderTree(menu);
         for (const wchar_t* name : {L"YAVO3", L"YAVO Other"})
-            for (const auto& path : paths(name))
-                path.back() == L'\\' ? DeleteFolderTree(path) : DeleteFileWithRestartFallback(path);
+            for (const auto& path : links(name))
+                kwz::ExtractFileName(path) == L"Link.lnk" ? DeleteFolderTree(kwz::ExtractFilePath(path))
+                                                          : DeleteFileWithRestartFallback(path);
     }
     testing_support::TVersionedProduct::InstalledVersion = 0;
 }

@@ -10,12 +10,15 @@
 
 #include "../native/package_fixture.h"
 #include "core/application_repository.h"
+#include "core/installation_identity.h"
 #include "core/installer.h"
+#include "core/installer_errors.h"
 #include "folder_link.h"
 #include "core/installer_resources.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/shell_folders.h"
+#include "lib/win/shell_links.h"
 #include "lib/win/user_accounts.h"
 #include "product/product_info_yavo.h"
 #include "scratch_folder.h"
@@ -38,11 +41,12 @@ std::string Script() {
            "\"/><S name=\"ProductVersionId\" value=\"5109\"/></Settings><Components/></product></setup>";
 }
 
-// "Uninstall.ini" with the records in order.
-std::string UninstallIni(const std::vector<std::wstring>& records) {
+// "Uninstall.ini" with the records in order, and further lines of the
+// section.
+std::string UninstallIni(const std::vector<std::wstring>& records, const std::wstring& more = L"") {
     std::wstring text = L"[Uninstall]\r\n";
     for (size_t i = 0; i < records.size(); ++i) text += std::to_wstring(i) + L"=" + records[i] + L"\r\n";
-    text += L"Count=" + std::to_wstring(records.size()) + L"\r\n";
+    text += L"Count=" + std::to_wstring(records.size()) + L"\r\n" + more;
     return Utf8File(text);
 }
 
@@ -60,10 +64,11 @@ protected:
     }
 
     // An uninstaller of dest_ whose data package records the given files.
-    TInstaller& Uninstaller(const std::vector<std::wstring>& records, const std::wstring& args = L"/AUTO /SILENT") {
+    TInstaller& Uninstaller(const std::vector<std::wstring>& records, const std::wstring& args = L"/AUTO /SILENT",
+                            const std::wstring& more = L"") {
         const TEntries setup = {{L"Install.xml", Script()},
                                 {L"English.lng", Utf8File(L"[File]\r\nName=English\r\n[Common]\r\nA9=Removing\r\n")}};
-        const TEntries product = {{L"Uninstall.ini", UninstallIni(records)}};
+        const TEntries product = {{L"Uninstall.ini", UninstallIni(records, more)}};
         TInstaller::ResourcesFactory = [setup, product] {
             return std::make_unique<TInstallerResources>(MakePackage(setup), MakePackage(product));
         };
@@ -223,7 +228,7 @@ TEST_F(UninstallFilesTest, ShortcutsAndRegistrationGoAfterTheFiles) {
         TInstallerApplicationRepository::Register(kProduct, registered + L"Uninstall.exe", L"5.10", L"", L"");
         const std::wstring shortcut = programs + L"YAVO.lnk";
         CreateDirectoryW(programs.c_str(), nullptr);
-        CloseHandle(CreateFileW(shortcut.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(kwz::CreateShellLink(shortcut, dest_ + L"YAVO.exe"));
         Uninstaller(records, L"");
         TInstallerActionUninstallFiles action;
         std::wstring path;
@@ -279,3 +284,59 @@ TEST_F(UninstallFilesTest, RefusesAProtectedFolder) {
 }
 
 }  // namespace
+
+// An uninstaller removes only the installation its data package was written
+// for: the folder it names, holding the installation. An older version's
+// data package names none: the registration or the product's configuration
+// file shows the installation. Whether it was portable comes from the data
+// package, else from the folder.
+TEST_F(UninstallFilesTest, BelongsOnlyToItsOwnInstallation) {
+    TScratchFolder other;
+    const std::wstring folderKey = L"Folder=" + dest_ + L"\r\n";
+    struct Case {
+        const char* what;
+        std::wstring more;        // keys of the data package
+        std::wstring registered;  // the folder the registration names
+        std::vector<std::wstring> files;
+        std::string refusal;      // empty: accepted
+    };
+    const Case cases[] = {
+        {"its folder, holding the installation", folderKey, L"", {L"YAVO.exe"}, ""},
+        {"its folder, only the configuration left", folderKey, L"", {L"YAVO.ini"}, ""},
+        {"another folder", L"Folder=" + other.Path() + L"\r\n", L"", {L"YAVO.exe", L"YAVO.ini"},
+         "this uninstaller belongs to the installation in \"" + Text(other.Path()) + "\"."},
+        {"its folder, emptied", folderKey, L"", {}, "the folder no longer holds the installation."},
+        {"older version, registered here", L"", dest_, {}, ""},
+        {"older version, configuration here", L"", other.Path(), {L"YAVO.ini"}, ""},
+        {"older version, a file of a recorded name", L"", other.Path(), {L"YAVO.exe"},
+         "the folder holds neither the registered installation nor its configuration file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& file : c.files) scratch_.File(L"Dest\\" + file);
+        if (!c.registered.empty())
+            TInstallerApplicationRepository::Register(kProduct, c.registered + L"Uninstall.exe", L"5.10", L"", L"");
+        TInstaller& installer = Uninstaller({L"YAVO.exe", L"Uninstall.exe"}, L"/AUTO /SILENT", c.more);
+        std::string refusal;
+        try {
+            CheckUninstallerBelongsToDestination(installer);
+        } catch (const EInstallerDestinationError& e) {
+            refusal = Text(e.Message());
+        }
+        if (c.refusal.empty())
+            EXPECT_EQ(refusal, "");
+        else
+            EXPECT_EQ(refusal, "Cannot uninstall from \"" + Text(dest_) + "\": " + c.refusal + " Nothing was removed.");
+        TInstallerApplicationRepository::Unregister(kProduct);
+        for (const auto& file : c.files) DeleteFileW((dest_ + file).c_str());
+    }
+
+    for (const auto& [more, portable] : {std::pair<std::wstring, bool>{L"Portable=1\r\n", true},
+                                         {L"Portable=0\r\n", false}, {L"", false}}) {
+        EXPECT_EQ(UninstallingPortableInstallation(Uninstaller({L"YAVO.exe"}, L"", more)), portable) << Text(more);
+    }
+    // Without the key the mode follows the configuration file.
+    scratch_.File(L"Dest\\YAVO.ini", "[System]\r\nVersion=5000\r\nUserMode=0\r\n");
+    EXPECT_TRUE(UninstallingPortableInstallation(Uninstaller({L"YAVO.exe"}, L"")));
+    EXPECT_FALSE(UninstallingPortableInstallation(Uninstaller({L"YAVO.exe"}, L"", L"Portable=0\r\n")));
+}

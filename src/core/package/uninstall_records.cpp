@@ -8,9 +8,8 @@ namespace {
 
 const wchar_t* const kSection = L"Uninstall";
 
-}  // namespace
-
-std::vector<std::wstring> ReadUninstallRecords(const uint8_t* data, size_t size) {
+// Loads the text of an "Uninstall.ini" in the form the installation writes.
+void LoadUninstallIni(const uint8_t* data, size_t size, kwz::TKWZIniFile& ini) {
     // Without a mark, or when the marked encoding does not hold, the text
     // would be read in the ANSI code page: never what the installation wrote.
     kwz::TKWZTextEncoding encoding = kwz::TKWZTextEncoding::Ansi;
@@ -20,8 +19,14 @@ std::vector<std::wstring> ReadUninstallRecords(const uint8_t* data, size_t size)
     const bool utf16 = encoding == kwz::TKWZTextEncoding::UTF16LE || encoding == kwz::TKWZTextEncoding::UTF16BE;
     if (utf16 && size % 2 != 0) throw ESetupPackageReadError();
 
-    kwz::TKWZIniFile ini;
     ini.LoadFromText(text);
+}
+
+}  // namespace
+
+std::vector<std::wstring> ReadUninstallRecords(const uint8_t* data, size_t size) {
+    kwz::TKWZIniFile ini;
+    LoadUninstallIni(data, size, ini);
     // Each record is a line of the section and "Count" one more: a count
     // beyond that names records that are not there.
     std::vector<std::wstring> keys;
@@ -37,4 +42,17 @@ std::vector<std::wstring> ReadUninstallRecords(const uint8_t* data, size_t size)
         records.push_back(std::move(record));
     }
     return records;
+}
+
+TInstallationKeys ReadInstallationKeys(const uint8_t* data, size_t size) {
+    // Read only from a list that is whole: its records decide what is removed.
+    ReadUninstallRecords(data, size);
+    kwz::TKWZIniFile ini;
+    LoadUninstallIni(data, size, ini);
+    TInstallationKeys keys;
+    std::wstring value;
+    if (ini.TryReadString(kSection, kInstallationFolderKey, value) && !value.empty()) keys.Folder = value;
+    if (ini.TryReadString(kSection, kInstallationPortableKey, value) && !value.empty())
+        keys.Portable = ini.ReadBool(kSection, kInstallationPortableKey, false);
+    return keys;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,3 +18,21 @@
 // corrupted"). The work is linear in the size of the text, whatever Count
 // claims.
 std::vector<std::wstring> ReadUninstallRecords(const uint8_t* data, size_t size);
+
+// Besides its records the installation writes two keys into the same
+// section, which readers that know only the records pass over: "Folder",
+// the installation folder (canonical, with a trailing backslash), and
+// "Portable", 1 for an installation that registered nothing with the system
+// and 0 otherwise. Installations of older versions wrote neither.
+inline constexpr wchar_t kInstallationFolderKey[] = L"Folder";
+inline constexpr wchar_t kInstallationPortableKey[] = L"Portable";
+
+struct TInstallationKeys {
+    std::optional<std::wstring> Folder;
+    std::optional<bool> Portable;
+};
+
+// The two keys of an "Uninstall.ini" in the form ReadUninstallRecords
+// accepts (anything else raises the same error); a key that is missing or
+// empty stays unset.
+TInstallationKeys ReadInstallationKeys(const uint8_t* data, size_t size);
