@@ -30,6 +30,12 @@ namespace {
 constexpr size_t kWriteBuffer = 256 * 1024;
 constexpr size_t kLargeWrite = 16 * 1024 * 1024;
 
+// The system's reason for a failed stream: the code the stream kept, or the
+// thread's last error when the stream was given none.
+DWORD ReasonOf(const kwz::EStreamError& error) {
+    return error.SystemCode() != 0 ? static_cast<DWORD>(error.SystemCode()) : GetLastError();
+}
+
 // The E1 text for the path, with the system's reason when one is known.
 std::wstring CannotWrite(const std::wstring& path, DWORD code) {
     std::wstring text = TInstallerExtractHelper::FormatMessage(L"E1", path);
@@ -109,8 +115,8 @@ bool TInstallerExtractHelper::CreateTargetStream(const std::wstring& path, kwz::
     if (!kwz::CanOpenForWriting(path) && HoldsContent(path, source)) return false;
     try {
         target = std::make_unique<kwz::TReplacingFileStream>(path);
-    } catch (const kwz::EFOpenError&) {
-        throw EInstallerInstallError(CannotWrite(path, GetLastError()));
+    } catch (const kwz::EFOpenError& e) {
+        throw EInstallerInstallError(CannotWrite(path, ReasonOf(e)));
     }
     return true;
 }
@@ -175,9 +181,9 @@ void TInstallerExtractHelper::ExtractTo(const TInstallerScriptFile& file, const 
             target->WriteBuffer(bytes.Data + done, n);
             done += n;
         }
-    } catch (const kwz::EWriteError&) {
+    } catch (const kwz::EWriteError& e) {
         // The partial file goes with the stream; the target is untouched.
-        throw EInstallerInstallError(CannotWrite(targetPath, GetLastError()));
+        throw EInstallerInstallError(CannotWrite(targetPath, ReasonOf(e)));
     }
     PlaceFile(*target);
 }
@@ -234,6 +240,10 @@ void CopyUninstaller(const std::wstring& self, const std::wstring& uninstaller) 
             kwz::LogLine(L"Written: " + uninstaller);
             return;
         }
+    } catch (const kwz::EStreamError& e) {
+        const DWORD code = ReasonOf(e);
+        target.reset();
+        kwz::RaiseOSError(code, self + L" -> " + uninstaller);
     } catch (const kwz::Exception&) {
         // Reported below with the system's reason.
     }
@@ -285,9 +295,9 @@ void TInstallerActionExtract::WriteUninstaller(const std::vector<const TInstalle
     builder.Add(text, L"Uninstall.ini");
     try {
         builder.Commit(dataPackage, 4);
-    } catch (const kwz::EWriteError&) {
+    } catch (const kwz::EWriteError& e) {
         // The previous data package is still in place.
-        throw EInstallerInstallError(CannotWrite(dataPackage, GetLastError()));
+        throw EInstallerInstallError(CannotWrite(dataPackage, ReasonOf(e)));
     }
     kwz::LogLine(L"Written: " + dataPackage);
 
