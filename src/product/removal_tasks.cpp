@@ -156,17 +156,39 @@ void TInstallerUpdateTaskRemoveShortcuts::Execute(kwz::TKWZStringList*) {
         RemoveShortcutsNamed(L"YAVO3");
 }
 
+namespace {
+
+// The folder of another installation that the product's uninstall
+// registration names; empty when it names this one or none. The shell
+// integration and the registration belong to the copy installed last, which
+// is the one registered.
+std::wstring RegisteredElsewhere() {
+    std::wstring registered;
+    TInstallerApplicationRepository::GetInstallPath(CurrentInstaller->ProductInfo().GetName(), registered);
+    if (registered.empty() || kwz::SameText(kwz::IncludeTrailingBackslash(registered),
+                                            kwz::IncludeTrailingBackslash(CurrentInstaller->DestPath())))
+        return std::wstring();
+    return registered;
+}
+
+}  // namespace
+
 void TInstallerUpdateTaskRemoveFromRegistry::Execute(kwz::TKWZStringList*) {
     const std::wstring& dest = CurrentInstaller->DestPath();
     if (UninstallingPortable()) {
         kwz::LogLine(L"Registration program not started: a portable installation registered nothing.");
         return;
     }
+    const std::wstring other = RegisteredElsewhere();
+    if (!other.empty()) {
+        kwz::LogLine(L"Registration program not started: the registrations belong to another installation, " +
+                     other);
+        return;
+    }
     RunRegistrationProgram(dest, L" /REG=U");
 }
 
 void RemoveUninstallRegistration() {
-    const std::wstring& dest = CurrentInstaller->DestPath();
     const std::wstring name = CurrentInstaller->ProductInfo().GetName();
     const std::wstring key = L"HKLM\\" + TInstallerApplicationRepository::KeyPath(name);
     if (UninstallingPortable()) {
@@ -175,12 +197,10 @@ void RemoveUninstallRegistration() {
     }
     // Only the registration of this installation: one that names another
     // folder belongs to another copy of the product.
-    std::wstring registered;
-    TInstallerApplicationRepository::GetInstallPath(name, registered);
-    if (registered.empty() ||
-        kwz::SameText(kwz::IncludeTrailingBackslash(registered), kwz::IncludeTrailingBackslash(dest))) {
+    const std::wstring other = RegisteredElsewhere();
+    if (other.empty()) {
         if (TInstallerApplicationRepository::Unregister(name)) kwz::LogLine(L"Registry key deleted: " + key);
     } else {
-        kwz::LogLine(L"Registry key kept (it names another installation, " + registered + L"): " + key);
+        kwz::LogLine(L"Registry key kept (it names another installation, " + other + L"): " + key);
     }
 }

@@ -98,7 +98,9 @@ TEST(IntegrateAction, StartsTheRegistrationProgramQuotedAndWaitsForIt) {
 
 // Context-menu libraries and the registration program with "/REG=U", with
 // progress after each step; the shortcuts and the uninstall registration
-// stay for the removal of the files, which takes them last.
+// stay for the removal of the files, which takes them last. While the
+// product is registered for another folder, the registrations are that
+// installation's and the registration program is not started.
 TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
     TScratchFolder scratch;
     TScratchFolder elsewhere;
@@ -130,9 +132,14 @@ TEST(UninstallIntegrationAction, UndoesTheIntegrationInOrder) {
         EXPECT_FALSE(kwz::FileExists(dest + L"System\\yavo_menu32.dll"));
         EXPECT_FALSE(kwz::FileExists(dest + L"System\\yavo_menu64.dll"));
         EXPECT_TRUE(kwz::DirectoryExists(programs));
-        EXPECT_EQ(log.Take(), (std::vector<std::string>{"Elevator.exe: \"" + kwz::WideToUtf8(dest) +
-                                                         "Elevator.exe\" /REG=U"}));
-        EXPECT_TRUE(Registrations().empty());
+        if (registeredFolder == dest) {
+            EXPECT_EQ(log.Take(), (std::vector<std::string>{"Elevator.exe: \"" + kwz::WideToUtf8(dest) +
+                                                             "Elevator.exe\" /REG=U"}));
+            EXPECT_TRUE(Registrations().empty());
+        } else {
+            EXPECT_TRUE(log.Take().empty());
+            EXPECT_EQ(Registrations(), (std::vector<std::string>{"L1", "M1"}));
+        }
         std::wstring path;
         EXPECT_TRUE(TInstallerApplicationRepository::GetInstallPath(L"YAVO", path));
     }
