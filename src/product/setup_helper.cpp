@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/installer_errors.h"
@@ -59,31 +60,39 @@ bool CopyNew(const std::wstring& source, const std::wstring& target) {
     throw EInstallerInstallError(CannotCopy(source, target) + L": a different file of that name is there");
 }
 
-// Copies the entries of source into target (both with a trailing
-// backslash); target is made when the first entry is copied. False at the
-// first failure, and for a target folder that is a link.
-bool CopyTree(const std::wstring& source, const std::wstring& target) {
-    if (kwz::IsReparsePoint(kwz::ExcludeTrailingBackslash(target))) return false;
+// The entries of folder (with a trailing backslash) that are no links, as
+// names with their directory flag; the search is closed before anything is
+// done with them, so a failure while copying leaves no open handle.
+bool ListPlainEntries(const std::wstring& folder, std::vector<std::pair<std::wstring, bool>>& entries) {
     WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW((source + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    HANDLE find = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) return false;
-    bool ok = true;
     do {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
         // A link leads out of the tree (or back into it): neither followed
         // nor copied, so no other file's content is copied in its place.
         if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-        const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-        ok = CreateTree(target);
-        if (!ok) break;
-        if (folder)
-            ok = CopyTree(source + name + L"\\", target + name + L"\\");
-        else
-            ok = CopyNew(source + name, target + name);
-    } while (ok && FindNextFileW(find, &data));
+        entries.emplace_back(name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (FindNextFileW(find, &data));
     FindClose(find);
-    return ok;
+    return true;
+}
+
+// Copies the entries of source into target (both with a trailing
+// backslash); target is made when the first entry is copied. False at the
+// first failure, and for a target folder that is a link.
+bool CopyTree(const std::wstring& source, const std::wstring& target) {
+    if (kwz::IsReparsePoint(kwz::ExcludeTrailingBackslash(target))) return false;
+    std::vector<std::pair<std::wstring, bool>> entries;
+    if (!ListPlainEntries(source, entries)) return false;
+    for (const auto& [name, folder] : entries) {
+        if (!CreateTree(target)) return false;
+        const bool ok = folder ? CopyTree(source + name + L"\\", target + name + L"\\")
+                               : CopyNew(source + name, target + name);
+        if (!ok) return false;
+    }
+    return true;
 }
 
 }  // namespace
