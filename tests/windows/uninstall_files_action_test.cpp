@@ -219,6 +219,9 @@ TEST_F(UninstallFilesTest, DeletesWhatTheChoicesSay) {
 TEST_F(UninstallFilesTest, ShortcutsAndRegistrationGoAfterTheFiles) {
     TScratchFolder elsewhere;
     const std::wstring programs = kwz::GetSpecialFolder(kwz::CSIDL_CommonPrograms) + L"YAVO\\";
+    // The prefix's start menu is shared with the end-to-end runs: a link of
+    // another installation left there would rightly keep the folder.
+    DeleteFolderTree(programs);
     for (const std::wstring& registered : {elsewhere.Path(), dest_}) {
         SCOPED_TRACE(Text(registered));
         const std::vector<std::wstring> records = {L"YAVO.exe", L"A\\lib.dll", L"Uninstall.exe", L"Uninstall.dat"};
