@@ -57,6 +57,19 @@ int RunHost(const std::string& command) {
     return code == "<missing>" ? -1 : std::atoi(code.c_str());
 }
 
+// Checks that the host's unzip, 7z and Python's zipfile accept the archive at
+// the Unix path; pythonFails is a Python condition on z (the open archive)
+// that is true when its content is wrong.
+void ExpectReadersAccept(const std::string& path, const std::string& pythonFails) {
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(RunHost("unzip -tqq '" + path + "' >/dev/null 2>&1"), 0);
+    EXPECT_EQ(RunHost("7z t '" + path + "' >/dev/null 2>&1"), 0);
+    EXPECT_EQ(RunHost("/usr/bin/python3 -c \\\"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                      "sys.exit(1 if z.testzip() or " +
+                      pythonFails + " else 0)\\\" '" + path + "'"),
+              0);
+}
+
 // The Unix path of a file on a drive of the prefix.
 std::string UnixPath(const std::wstring& path) {
     using UnixName = char*(CDECL*)(const wchar_t*);
@@ -181,14 +194,7 @@ TEST_F(UpdateTest, UpdateOverItsOwnInstallation) {
     }
 
     // Other readers accept the archive.
-    const std::string path = UnixPath(archive);
-    ASSERT_FALSE(path.empty());
-    EXPECT_EQ(RunHost("unzip -t '" + path + "' >/dev/null 2>&1"), 0);
-    EXPECT_EQ(RunHost("7z t '" + path + "' >/dev/null 2>&1"), 0);
-    EXPECT_EQ(RunHost("/usr/bin/python3 -c \\\"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                      "sys.exit(1 if z.testzip() or 'Program/YAVO.exe' not in z.namelist() else 0)\\\" '" +
-                      path + "'"),
-              0);
+    ExpectReadersAccept(UnixPath(archive), "'Program/YAVO.exe' not in z.namelist()");
 
     EXPECT_EQ(ReadAll(dest_ + L"Skins\\Mine.yskin"), "mine");
     EXPECT_EQ(ReadAll(dest_ + L"Icons\\i.ico"), "icon");
@@ -564,12 +570,6 @@ TEST_F(LargeUpdateTest, SeventyThousandFilesAreBackedUp) {
     EXPECT_EQ(many_entries, 70000u);
     EXPECT_GT(entries.size(), 70000u);
 
-    const std::string path = UnixPath(archive);
-    EXPECT_EQ(RunHost("unzip -tqq '" + path + "' >/dev/null 2>&1"), 0);
-    EXPECT_EQ(RunHost("7z t '" + path + "' >/dev/null 2>&1"), 0);
-    EXPECT_EQ(RunHost("/usr/bin/python3 -c \\\"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                      "sys.exit(1 if z.testzip() or z.read('Program/Skins/Many/dp69/f00999') != b'69999\\\\n' else 0)\\\" '" +
-                      path + "'"),
-              0);
+    ExpectReadersAccept(UnixPath(archive), "z.read('Program/Skins/Many/dp69/f00999') != b'69999\\\\n'");
     EXPECT_TRUE(Exists(L"Skins\\Many\\dp69\\f00999"));
 }
