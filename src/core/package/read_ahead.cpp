@@ -4,7 +4,32 @@
 
 TReadAhead::TReadAhead(TReadFunction read, size_t blockSize, size_t blockCount)
     : read_(std::move(read)), blockSize_(blockSize), sizes_(blockCount < 2 ? 2 : blockCount) {
-    for (size_t i = 0; i < sizes_.size(); ++i) blocks_.emplace_back(new uint8_t[blockSize]);
+    blocks_.emplace_back(new uint8_t[blockSize]);
+    ReadFirstBlock();
+}
+
+// The first block is read on the constructing thread; the helper thread and
+// the other blocks come only when the consumer asks for a second block, so a
+// source that one read delivers whole (a small package, a damaged one given
+// up at once) costs neither.
+void TReadAhead::ReadFirstBlock() {
+    try {
+        sizes_[0] = read_(blocks_[0].get(), blockSize_);
+    } catch (...) {
+        error_ = std::current_exception();
+        ended_ = true;
+        return;
+    }
+    if (sizes_[0] == 0)
+        ended_ = true;
+    else
+        filled_ = 1;
+}
+
+void TReadAhead::StartHelper() {
+    helperStarted_ = true;
+    if (ended_) return;
+    for (size_t i = 1; i < sizes_.size(); ++i) blocks_.emplace_back(new uint8_t[blockSize_]);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -14,7 +39,7 @@ TReadAhead::~TReadAhead() {
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 // The consumer holds the block handed out last, so the helper may run ahead
@@ -51,6 +76,7 @@ void TReadAhead::Run() {
 }
 
 size_t TReadAhead::Next(const uint8_t*& data) {
+    if (!helperStarted_ && taken_ > 0) StartHelper();
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return filled_ > taken_ || ended_; });
     if (filled_ == taken_) {

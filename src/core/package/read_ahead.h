@@ -17,7 +17,8 @@
 class TReadAhead {
 public:
     // Fills buffer with up to count bytes and returns how many; 0 means the
-    // end. Called on the helper thread only, one call at a time.
+    // end. Called one call at a time: for the first block on the thread that
+    // constructs the reader, then on the helper thread.
     using TReadFunction = std::function<size_t(uint8_t* buffer, size_t count)>;
 
     TReadAhead(TReadFunction read, size_t blockSize, size_t blockCount);
@@ -32,6 +33,8 @@ public:
     size_t Next(const uint8_t*& data);
 
 private:
+    void ReadFirstBlock();
+    void StartHelper();
     void Run();
 
     TReadFunction read_;
@@ -44,6 +47,7 @@ private:
     size_t taken_ = 0;   // blocks handed out so far
     bool ended_ = false;
     bool stopping_ = false;
+    bool helperStarted_ = false;  // the consumer's side only
     std::exception_ptr error_;
-    std::thread thread_;  // started last, once everything else is set up
+    std::thread thread_;  // started at the second block, once everything else is set up
 };
