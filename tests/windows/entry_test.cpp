@@ -27,13 +27,11 @@ namespace {
 
 bool uninstallData = false;
 
-class DataResources : public TInstallerResources {
+class DataResources : public testing_support::TSettingsResources {
 public:
+    DataResources() : TSettingsResources(TSettings{{L"ProductName", L"YAVO Entry Test"}}) {}
     bool ProductPackageContains(const std::wstring& name) override {
         return uninstallData && kwz::SameText(name, L"Uninstall.ini");
-    }
-    std::wstring GetSetting(const std::wstring& name) override {
-        return name == L"ProductName" ? L"YAVO Entry Test" : L"";
     }
 };
 
