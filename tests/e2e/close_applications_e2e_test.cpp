@@ -20,7 +20,7 @@ void Clean() {
 }
 
 // The silent installation into kDest.
-const std::wstring kSilentArgs = L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(kDest) + L"\" /SILENT";
+const std::wstring kSilentArgs = e2e::AutoArgs(kDest, L"/SILENT");
 
 // A fresh installation of the sample in kDest, which each test starts from.
 e2e::Outcome InstallFresh() {
@@ -91,7 +91,7 @@ TEST(CloseApplicationsE2E, WindowThatNeverClosesEndsTheRunWithTheBoundedError) {
     ASSERT_TRUE(main && converter);
 
     // A run that waited without end would be stopped by the runner (exit code -1).
-    e2e::Outcome again = e2e::RunSetup(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(kDest) + L"\"");
+    e2e::Outcome again = e2e::RunSetup(e2e::AutoArgs(kDest));
     EXPECT_EQ(again.exitCode, 1603) << e2e::BoxTexts(again);
     ASSERT_EQ(again.boxes.size(), 1u) << e2e::BoxTexts(again);
     const std::string text = kwz::WideToUtf8(again.boxes[0].Text);

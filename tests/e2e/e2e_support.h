@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/strings.h"
+#include "lib/win/file_utils.h"
 #include "lib/win/named_mutex.h"
 #include "message_box_driver.h"
 #include "process_runner.h"
@@ -17,6 +18,34 @@ using testing_support::WinePath;
 
 inline std::wstring SetupExe() { return WinePath(YAVO_SETUP_EXE); }
 inline std::wstring SourceDir() { return WinePath(YAVO_SOURCE_DIR) + L"\\"; }
+
+// The switches of an automatic run into the folder: "/AUTO" with the folder
+// quoted (without a trailing backslash, which would keep the closing quote
+// from ending the value), then the further switches.
+inline std::wstring AutoArgs(const std::wstring& folder, const std::wstring& more = L"") {
+    const std::wstring automatic = L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(folder) + L"\"";
+    return more.empty() ? automatic : automatic + L" " + more;
+}
+
+// A file that another program holds open with the access and sharing given,
+// until Release or the end of this object.
+class HeldFile {
+public:
+    HeldFile(const std::wstring& path, DWORD share, DWORD access = GENERIC_READ)
+        : handle_(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldFile() { Release(); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    void Release() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
 
 struct Outcome {
     long exitCode = 0;

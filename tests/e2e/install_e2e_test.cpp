@@ -28,6 +28,7 @@ using testing_support::ReadAll;
 using testing_support::Names;
 
 using e2e::Outcome;
+using e2e::HeldFile;
 using e2e::RunSetup;
 
 void WriteAll(const std::wstring& path, const std::string& bytes) {
@@ -64,9 +65,7 @@ protected:
         DeleteFolderTree(dest_);
         TInstallerApplicationRepository::Unregister(L"YAVO");
     }
-    std::wstring Args(const std::wstring& more = L"/SILENT") const {
-        return L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest_) + L"\" " + more;
-    }
+    std::wstring Args(const std::wstring& more = L"/SILENT") const { return e2e::AutoArgs(dest_, more); }
     std::wstring Sample(const std::wstring& relative) const {
         return e2e::SourceDir() + L"sample\\product\\" + relative;
     }
@@ -161,23 +160,9 @@ TEST_F(InstallTest, DestinationThatCannotBeCreated) {
     EXPECT_TRUE(silent.boxes.empty()) << e2e::BoxTexts(silent);
 }
 
-// A file of the destination that another program holds open (reading shared,
-// writing not).
-class HeldFile {
-public:
-    HeldFile(const std::wstring& path, DWORD share) {
-        handle_ = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
-    }
-    ~HeldFile() { Release(); }
-    void Release() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
+// The files of the destination that another program holds open are open for
+// writing too: a program that writes them.
+constexpr DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
 
 TEST_F(InstallTest, FilesInUse) {
     CreateDirectoryW(L"C:\\Apps", nullptr);
@@ -188,7 +173,7 @@ TEST_F(InstallTest, FilesInUse) {
     // Same content: left alone, no ".bak".
     WriteAll(readme, packaged);
     {
-        HeldFile held(readme, FILE_SHARE_READ);
+        HeldFile held(readme, FILE_SHARE_READ, kReadWrite);
         ASSERT_TRUE(held.Held());
         Outcome run = RunSetup(Args());
         EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
@@ -198,7 +183,7 @@ TEST_F(InstallTest, FilesInUse) {
     // Other content, renaming allowed: the old file becomes ".bak".
     WriteAll(readme, "old");
     {
-        HeldFile held(readme, FILE_SHARE_READ | FILE_SHARE_DELETE);
+        HeldFile held(readme, FILE_SHARE_READ | FILE_SHARE_DELETE, kReadWrite);
         Outcome run = RunSetup(Args());
         EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
     }
@@ -212,7 +197,7 @@ TEST_F(InstallTest, FilesInUse) {
     // with "E1".
     WriteAll(readme, "old");
     {
-        HeldFile held(readme, FILE_SHARE_READ);
+        HeldFile held(readme, FILE_SHARE_READ, kReadWrite);
         Outcome run = RunSetup(Args(L""), IDABORT);
         EXPECT_EQ(run.exitCode, 1603);
         ASSERT_EQ(run.boxes.size(), 2u) << e2e::BoxTexts(run);
@@ -224,7 +209,7 @@ TEST_F(InstallTest, FilesInUse) {
 
     // Ignore: the old file stays and is still recorded.
     {
-        HeldFile held(readme, FILE_SHARE_READ);
+        HeldFile held(readme, FILE_SHARE_READ, kReadWrite);
         Outcome run = RunSetup(Args(L""), IDIGNORE);
         EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
         EXPECT_EQ(run.boxes.size(), 1u);
@@ -239,7 +224,7 @@ TEST_F(InstallTest, FilesInUse) {
 
     // Retry after the other program let go: the file is written.
     {
-        auto held = std::make_unique<HeldFile>(readme, FILE_SHARE_READ);
+        auto held = std::make_unique<HeldFile>(readme, FILE_SHARE_READ, kReadWrite);
         int asked = 0;
         long code = testing_support::RunAnsweringBoxes(e2e::SetupExe(), Args(L""),
                                                        [&](const testing_support::MessageBoxInfo&) {
@@ -268,7 +253,7 @@ TEST_F(InstallTest, SilentRunReplacesFilesInUseAtRestart) {
     // different; renaming is allowed, so the new file takes its place.
     WriteAll(readme, "old");
     {
-        HeldFile held(readme, FILE_SHARE_DELETE);
+        HeldFile held(readme, FILE_SHARE_DELETE, kReadWrite);
         ASSERT_TRUE(held.Held());
         Outcome run = RunSetup(Args(kNoBackup));
         EXPECT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
@@ -283,7 +268,7 @@ TEST_F(InstallTest, SilentRunReplacesFilesInUseAtRestart) {
         WriteAll(readme, "old");
         const size_t before = testing_support::TPendingRenames::Entries().size();
         {
-            HeldFile held(readme, share);
+            HeldFile held(readme, share, kReadWrite);
             ASSERT_TRUE(held.Held());
             Outcome run = RunSetup(Args(kNoBackup));
             EXPECT_EQ(run.exitCode, 3010) << e2e::BoxTexts(run);

@@ -57,9 +57,7 @@ protected:
     }
     static std::wstring DesktopLink() { return kwz::GetSpecialFolder(kwz::CSIDL_CommonDesktop) + L"YAVO.lnk"; }
     static std::wstring MenuFolder() { return kwz::GetSpecialFolder(kwz::CSIDL_CommonPrograms) + L"YAVO\\"; }
-    std::wstring Args(const std::wstring& more = L"/SILENT") const {
-        return L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest_) + L"\" " + more;
-    }
+    std::wstring Args(const std::wstring& more = L"/SILENT") const { return e2e::AutoArgs(dest_, more); }
     // The links of the sample's script that exist.
     static std::vector<std::string> Links() {
         std::vector<std::string> links;
@@ -165,7 +163,7 @@ TEST_F(IntegrationTest, OnlyItsOwnInstallationIsUninstalled) {
     const std::wstring temporary = kwz::GetTempFolder() + L"YAVO-00000000DEADBEEF\\";
     DeleteFolderTree(portable);
     const e2e::Outcome portableRun =
-        e2e::RunSetup(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(portable) + L"\" /PORTABLE /SILENT");
+        e2e::RunSetup(e2e::AutoArgs(portable, L"/PORTABLE /SILENT"));
     ASSERT_EQ(portableRun.exitCode, 0) << e2e::BoxTexts(portableRun);
     log.Take();
     for (const std::wstring& folder : {copied, temporary}) {

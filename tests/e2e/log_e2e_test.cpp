@@ -109,9 +109,7 @@ protected:
         DeleteFolderTree(work_);
         TInstallerApplicationRepository::Unregister(L"YAVO");
     }
-    std::wstring Args(const std::wstring& more) const {
-        return L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest_) + L"\" " + more;
-    }
+    std::wstring Args(const std::wstring& more) const { return e2e::AutoArgs(dest_, more); }
     Outcome RunUninstaller(const std::wstring& args) const {
         Outcome outcome;
         outcome.exitCode = testing_support::RunAnsweringBoxes(

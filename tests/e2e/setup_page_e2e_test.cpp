@@ -68,7 +68,7 @@ protected:
 }  // namespace
 
 TEST_F(SetupPageE2E, AnInstalledCopyIsOfferedAsAnUpdateAndTheRunBacksItUp) {
-    const e2e::Outcome install = e2e::RunSetup(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest_) + L"\" /SILENT");
+    const e2e::Outcome install = e2e::RunSetup(e2e::AutoArgs(dest_, L"/SILENT"));
     ASSERT_EQ(install.exitCode, 0) << e2e::BoxTexts(install);
     {
         kwz::TFileStream added(dest_ + L"Added.txt", kwz::FileMode::Create);

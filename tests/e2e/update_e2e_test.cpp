@@ -25,6 +25,7 @@
 namespace {
 
 using e2e::Outcome;
+using e2e::HeldFile;
 using e2e::RunSetup;
 using testing_support::Names;
 using testing_support::ReadAll;
@@ -82,21 +83,6 @@ std::string UnixPath(const std::wstring& path) {
     return result;
 }
 
-class HeldFile {
-public:
-    HeldFile(const std::wstring& path, DWORD share)
-        : handle_(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
-    ~HeldFile() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
-
 class UpdateTest : public ::testing::Test {
 protected:
     void SetUp() override { Clean(); }
@@ -115,9 +101,7 @@ protected:
         for (const wchar_t* key : {L"YAVO", L"YAVO3"}) TInstallerApplicationRepository::Unregister(key);
     }
     static std::wstring AppData() { return kwz::GetSpecialFolder(0x001a); }  // the roaming application data
-    std::wstring Args(const std::wstring& more = L"/SILENT") const {
-        return L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest_) + L"\" " + more;
-    }
+    std::wstring Args(const std::wstring& more = L"/SILENT") const { return e2e::AutoArgs(dest_, more); }
     void Install(const std::wstring& more = L"/SILENT") {
         Outcome run = RunSetup(Args(more));
         ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
@@ -445,7 +429,7 @@ TEST_F(ProfileTest, PortableCopyUnderProgramFilesStaysPortable) {
     WriteAll(portable_ + L"YAVO.ini", "[System]\r\nVersion=5000\r\nUserMode=0\r\n");
     WriteAll(portable_ + L"YAVO.exe", "old player");
     WriteAll(portable_ + L"Profile\\YAVO.ini", "[Player]\r\nVolume=7\r\n");
-    const Outcome run = RunSetup(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(portable_) + L"\" /UPDATE");
+    const Outcome run = RunSetup(e2e::AutoArgs(portable_, L"/UPDATE"));
     ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
     kwz::TKWZIniFile config(portable_ + L"YAVO.ini");
     EXPECT_EQ(config.ReadString(L"System", L"UserMode"), L"0");

@@ -13,68 +13,9 @@
 # Usage: product-pages-e2e.sh PREFIX SETUP_EXE LOCALES
 set -uo pipefail
 prefix=$(realpath -m "$1"); exe=$2; locales=$(realpath -m "$3")
-here=$(cd "$(dirname "$0")/.." && pwd)
-state=$prefix.display
-[ -f "$state" ] || { echo "no display for $prefix"; exit 1; }
-export DISPLAY=":$(cut -d' ' -f1 "$state")"
-drive=$prefix/drive_c
+window_name=YAVO
+source "$(dirname "$0")/gui-lib.sh"
 dest="$drive/Program Files/YAVO"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Starts a program in the background; its exit code goes to $out.
-start() {
-  out=$(mktemp)
-  ( "$here/wine/wine-run" gui "$prefix" "$@" >/dev/null 2>&1; echo $? >"$out" ) &
-}
-# Waits (up to $2 seconds) until $1 visible windows have "YAVO" in their name.
-wait_windows() {
-  local want=$1 limit=$(( $2 * 10 )) i count
-  for ((i = 0; i < limit; i++)); do
-    count=$(xdotool search --onlyvisible --name "YAVO" 2>/dev/null | wc -l)
-    [ "$count" -eq "$want" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# Waits (up to $1 seconds) for the program to end; prints its exit code.
-wait_exit() {
-  local limit=$(( $1 * 10 )) i
-  for ((i = 0; i < limit; i++)); do
-    [ -s "$out" ] && { cat "$out"; return 0; }
-    sleep 0.1
-  done
-  echo timeout
-}
-# Waits (up to $2 seconds) until the file exists (or, with "gone", does not).
-wait_file() {
-  local limit=$(( $2 * 10 )) i
-  for ((i = 0; i < limit; i++)); do
-    if [ "${3:-}" = gone ]; then [ -e "$1" ] || return 0; else [ -e "$1" ] && return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
-focus_wizard() {
-  local w
-  w=$(xdotool search --onlyvisible --name "YAVO" | head -1)
-  xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
-  sleep 0.5
-}
-# Takes the language dialog's choice with the given keys.
-choose_language() {
-  local w="" i
-  for ((i = 0; i < 600; i++)); do
-    w=$(xdotool search --onlyvisible --name "Select Language" 2>/dev/null | head -1)
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  [ -n "$w" ] || { fail "the language dialog did not appear"; return; }
-  xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
-  sleep 0.5
-  key "$@"
-}
 desktop_link="$drive/users/Public/Desktop/YAVO.lnk"
 menu_folder="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/YAVO"
 menu_link="$menu_folder/YAVO.lnk"
@@ -84,18 +25,12 @@ menu_link="$menu_folder/YAVO.lnk"
 uninstall_silently() {
   [ -f "$dest/Uninstall.exe" ] || return 0
   "$here/wine/wine-run" console "$prefix" 'C:\Program Files\YAVO\Uninstall.exe' /AUTO /SILENT >/dev/null 2>&1
-  local i
-  for ((i = 0; i < 300; i++)); do
-    if ! "$here/wine/wine-run" console "$prefix" reg query \
-      'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\YAVO' /reg:64 >/dev/null 2>&1; then
-      wait_file "$dest/Uninstall.exe" 30 gone && wait_file "$menu_folder" 30 gone || break
-      # What the uninstall leaves ("YAVO.ini") would make the next run an
-      # update.
-      rm -rf "$dest"
-      return 0
-    fi
-    sleep 0.1
-  done
+  if wait_unregistered 30 && wait_file "$dest/Uninstall.exe" 30 gone && wait_file "$menu_folder" 30 gone; then
+    # What the uninstall leaves ("YAVO.ini") would make the next run an
+    # update.
+    rm -rf "$dest"
+    return 0
+  fi
   fail "the silent uninstall did not finish"
 }
 
@@ -188,5 +123,4 @@ code=$(wait_exit 30)
 [ -e "$desktop_link" ] && fail "the German install made a desktop shortcut though it was unticked"
 uninstall_silently
 
-[ $failures -eq 0 ] && echo "ok: product pages end to end"
-exit $((failures > 0))
+finish "product pages end to end"

@@ -18,71 +18,7 @@
 # Usage: wizard-e2e.sh PREFIX SETUP_EXE
 set -uo pipefail
 prefix=$(realpath -m "$1"); exe=$2
-here=$(cd "$(dirname "$0")/.." && pwd)
-state=$prefix.display
-[ -f "$state" ] || { echo "no display for $prefix"; exit 1; }
-export DISPLAY=":$(cut -d' ' -f1 "$state")"
-drive=$prefix/drive_c
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Starts the setup program in the background; its exit code goes to $out.
-start() {
-  out=$(mktemp)
-  ( "$here/wine/wine-run" gui "$prefix" "$exe" "$@" >/dev/null 2>&1; echo $? >"$out" ) &
-}
-# Waits (up to $2 seconds) until $1 windows named like the wizard exist.
-wait_windows() {
-  local want=$1 limit=$(( $2 * 10 )) i count
-  for ((i = 0; i < limit; i++)); do
-    count=$(xdotool search --onlyvisible --name "YAVO Setup" 2>/dev/null | wc -l)
-    [ "$count" -eq "$want" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# Waits (up to $1 seconds) for the program to end; prints its exit code.
-wait_exit() {
-  local limit=$(( $1 * 10 )) i
-  for ((i = 0; i < limit; i++)); do
-    [ -s "$out" ] && { cat "$out"; return 0; }
-    sleep 0.1
-  done
-  echo timeout
-}
-key() { xdotool key --clearmodifiers "$@"; sleep 0.6; }
-# Waits for the language dialog, activates it and presses the keys given.
-choose_language() {
-  local w="" i
-  for ((i = 0; i < 600; i++)); do
-    w=$(xdotool search --onlyvisible --name "Select Language" 2>/dev/null | head -1)
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  [ -n "$w" ] || { fail "the language dialog did not appear"; return; }
-  xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
-  sleep 0.5
-  key "$@"
-}
-focus_wizard() {
-  local w
-  w=$(xdotool search --onlyvisible --name "YAVO Setup" | head -1)
-  xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
-  sleep 0.5
-}
-
-# Waits (up to $1 seconds) until the uninstall registration is gone; the
-# uninstallers' temporary copies finish the removal after the started
-# process ended.
-wait_unregistered() {
-  local limit=$(( $1 * 10 )) i
-  for ((i = 0; i < limit; i++)); do
-    "$here/wine/wine-run" console "$prefix" reg query \
-      'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\YAVO' /reg:64 >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/gui-lib.sh"
 
 # Uninstalls the installations in the given folders (under C:\) silently,
 # one after the other: they register under the product's one name.
@@ -97,7 +33,7 @@ remove_installations() {
 
 # 1. Interactive install.
 rm -rf "$drive/Program Files/YAVO"
-start
+start "$exe"
 choose_language Return
 wait_windows 1 60 || fail "the wizard did not appear"
 focus_wizard
@@ -138,7 +74,7 @@ wait_unregistered 30 || fail "the uninstall registration stayed after the intera
 [ -e "$drive/Program Files/YAVO/Uninstall.exe" ] && fail "the interactive uninstall left the uninstaller"
 
 # 3. Closing mid-wizard asks; Cancel keeps the window, OK leaves.
-start
+start "$exe"
 choose_language Return
 wait_windows 1 60 || fail "the wizard did not appear (close test)"
 focus_wizard
@@ -157,7 +93,7 @@ code=$(wait_exit 20)
 
 # 4. AUTO with a window closes itself after a clean run.
 rm -rf "$drive/Apps/YAVO-Auto"
-start '/AUTO=C:\Apps\YAVO-Auto'
+start "$exe" '/AUTO=C:\Apps\YAVO-Auto'
 code=$(wait_exit 60)
 [ "$code" = 0 ] || fail "AUTO with a window ended with $code"
 [ -f "$drive/Apps/YAVO-Auto/YAVO.exe" ] || fail "AUTO with a window installed nothing"
@@ -170,7 +106,7 @@ portable="$drive/users/$user/Desktop/YAVO"
 # would make the default folder an update again.
 remove_installations 'Apps\YAVO-Auto' 'Program Files\YAVO'
 rm -rf "$portable" "$drive/Program Files/YAVO" "$drive/Apps/YAVO-Auto"
-start
+start "$exe"
 choose_language Up Return
 wait_windows 1 60 || fail "the wizard did not appear (German)"
 focus_wizard
@@ -206,5 +142,4 @@ for ((i = 0; i < 100; i++)); do [ -e "$portable/YAVO.exe" ] || break; sleep 0.1;
 # make the next test's default destination an installation to update.
 rm -rf "$drive/Program Files/YAVO" "$drive/Apps/YAVO-Auto" "$portable"
 
-[ $failures -eq 0 ] && echo "ok: wizard end to end"
-exit $((failures > 0))
+finish "wizard end to end"

@@ -9,9 +9,11 @@
 
 #include "core/file_deletion.h"
 #include "core/package/package_reader.h"
+#include "installer_builder.h"
 #include "lib/win/shell_folders.h"
 #include "product_run.h"
 #include "pending_renames.h"
+#include "scoped_override.h"
 #include "scratch_folder.h"
 #include "standin_log.h"
 #include "test_files.h"
@@ -34,13 +36,11 @@ protected:
     void SetUp() override {
         settings_.Dest = dest_.Path();
         settings_.SetupFiles = {{L"addons.ini", kAddonsIni}, {L"YAVOAddons.exe", "add-ons installer"}};
-        savedLaunch_ = TInstallerActionAddonsInstall::Launch;
-        TInstallerActionAddonsInstall::Launch = [this](const std::wstring& file, const std::wstring& parameters) {
+        launch_.Set([this](const std::wstring& file, const std::wstring& parameters) {
             launched_.push_back({file, parameters});
-        };
+        });
     }
     void TearDown() override {
-        TInstallerActionAddonsInstall::Launch = savedLaunch_;
         for (const auto& l : launched_) DeleteFolderTree(kwz::ExtractFilePath(l.file));
     }
     // Runs the action with the "Common" choices; the error's message, or empty.
@@ -59,7 +59,8 @@ protected:
     TScratchFolder dest_;
     TProductRunSettings settings_;
     std::vector<Launched> launched_;
-    std::function<void(const std::wstring&, const std::wstring&)> savedLaunch_;
+    testing_support::TScopedOverride<decltype(TInstallerActionAddonsInstall::Launch)> launch_{
+        TInstallerActionAddonsInstall::Launch};
 };
 
 }  // namespace
@@ -168,21 +169,12 @@ TEST_F(AddonsTest, InstallerNameMustBeAPlainFileName) {
 TEST(AddonsSample, StartsTheInstallerOfTheSetupPackage) {
     TScratchFolder dest;
     testing_support::TStandinLog log(dest.Path() + L"standin.log");
-    auto saved = TInstaller::ResourcesFactory;
-    TInstaller::ResourcesFactory = [] {
-        auto path = [](const char* file) {
-            return testing_support::WinePath(std::string(YAVO_BUILD_DIR) + "/sample/" + file);
-        };
-        return std::make_unique<TInstallerResources>(std::make_unique<TSetupPackageReader>(path("SETUP.ipk")),
-                                                     std::make_unique<TSetupPackageReader>(path("PRODUCT.ipk")));
-    };
     {
-        TInstaller installer(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest.Path()) + L"\"");
-        installer.Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
-        installer.Options.WriteBool(L"Common", L"AddonsViewer", true);
+        testing_support::TInstallerBuilder builder(ClassOf<TInstallerProductInfo, TTestProductInfo>(L"TTestProductInfo"));
+        builder.Resources(testing_support::SampleResources);
+        builder.Start(testing_support::AutoSwitch(dest.Path())).Options.WriteBool(L"Common", L"AddonsViewer", true);
         TInstallerActionAddonsInstall().Execute();
     }
-    TInstaller::ResourcesFactory = saved;
 
     // The action does not wait for the installer.
     std::vector<std::string> lines;

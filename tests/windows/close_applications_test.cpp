@@ -9,13 +9,13 @@
 #include <future>
 #include <thread>
 
-#include "../native/package_fixture.h"
 #include "core/installer.h"
 #include "core/installer_errors.h"
-#include "core/installer_resources.h"
+#include "installer_builder.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "process_runner.h"
+#include "scoped_override.h"
 #include "test_files.h"
 #include "test_product.h"
 #include "wine_path.h"
@@ -87,7 +87,6 @@ int CountWindows() {
 class CloseApplicationsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(CountWindows(), 0) << "a window of the player's classes is open already"; }
-    void TearDown() override { TInstallerActionCloseApplications::Bounds = TInstallerActionCloseApplications::DefaultBounds(); }
 
     // Bounds of maxPasses passes whose pauses record how many windows are
     // left. A window of another process may take a while to answer when the
@@ -97,6 +96,7 @@ protected:
         return {maxPasses, requestTimeoutMs, [this] { left_.push_back(CountWindows()); }};
     }
     std::vector<int> left_;
+    testing_support::TScopedOverride<TBounds> bounds_{TInstallerActionCloseApplications::Bounds};
 };
 
 TEST_F(CloseApplicationsTest, PassesUntilNoWindowIsLeftOrTheBound) {
@@ -131,20 +131,13 @@ TEST_F(CloseApplicationsTest, PassesUntilNoWindowIsLeftOrTheBound) {
 // A run whose windows do not close fails with an error that names them (the
 // stand-in player shows the two switches that the end-to-end tests use).
 TEST_F(CloseApplicationsTest, WindowsLeftFailTheRunNamingThem) {
-    const std::wstring english = L"[File]\r\nName=English\r\nLangId=1033\r\n\r\n[Common]\r\nA8=Closing\r\n";
-    const test_packages::TEntries setup = {
-        {L"Install.xml", "<?xml version=\"1.0\"?><setup><product><Settings>"
-                         "<S name=\"ProductName\" value=\"YAVO\"/></Settings></product></setup>"},
-        {L"English.lng", test_packages::Utf8File(english)}};
-    const auto savedFactory = TInstaller::ResourcesFactory;
-    ProductInfoClass = ClassOf<TInstallerProductInfo, TTestProductInfo>(L"TTestProductInfo");
-    TInstaller::ResourcesFactory = [setup] {
-        return std::make_unique<TInstallerResources>(test_packages::MakePackage(setup), test_packages::MakePackage({}));
-    };
+    const std::string script = "<?xml version=\"1.0\"?><setup><product><Settings>"
+                               "<S name=\"ProductName\" value=\"YAVO\"/></Settings></product></setup>";
+    testing_support::TInstallerBuilder builder(ClassOf<TInstallerProductInfo, TTestProductInfo>(L"TTestProductInfo"));
+    builder.Packages(testing_support::SetupFiles(script, testing_support::EnglishTexts(L"[Common]\r\nA8=Closing\r\n")));
     {
-        TInstaller installer(L"/AUTO=C:\\Apps\\YAVO /SILENT");
-        installer.Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
-        TInstallerActionCloseApplications::Bounds = Recording(2);
+        builder.Start(L"/AUTO=C:\\Apps\\YAVO /SILENT");
+        bounds_.Set(Recording(2));
         // The stand-in player with its converter; its main window refuses to close.
         testing_support::TestProcess player(kwz::ExpandFileName(testing_support::WinePath(YAVO_PLAYER_EXE)),
                                             L"/CONVERTER /NOCLOSE");
@@ -160,7 +153,6 @@ TEST_F(CloseApplicationsTest, WindowsLeftFailTheRunNamingThem) {
         }
         EXPECT_EQ(left_, (std::vector<int>{1, 1}));  // the converter closed in the first pass
     }
-    TInstaller::ResourcesFactory = savedFactory;
 }
 
 }  // namespace

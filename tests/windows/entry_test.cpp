@@ -12,11 +12,13 @@
 #include "core/installer_resources.h"
 #include "core/spawn_service.h"
 #include "core/package/package_reader.h"
+#include "installer_builder.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/named_mutex.h"
 #include "lib/win/process.h"
 #include "lib/win/shell_folders.h"
+#include "scoped_override.h"
 #include "scratch_folder.h"
 #include "test_files.h"
 #include "test_product.h"
@@ -25,13 +27,11 @@ namespace {
 
 bool uninstallData = false;
 
-class DataResources : public TInstallerResources {
+class DataResources : public testing_support::TSettingsResources {
 public:
+    DataResources() : TSettingsResources(TSettings{{L"ProductName", L"YAVO Entry Test"}}) {}
     bool ProductPackageContains(const std::wstring& name) override {
         return uninstallData && kwz::SameText(name, L"Uninstall.ini");
-    }
-    std::wstring GetSetting(const std::wstring& name) override {
-        return name == L"ProductName" ? L"YAVO Entry Test" : L"";
     }
 };
 
@@ -66,8 +66,7 @@ class EntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         uninstallData = false;
-        ProductInfoClass = ClassOf<TInstallerProductInfo, TTestProductInfo>(L"TTestProductInfo");
-        TInstaller::ResourcesFactory = [] { return std::make_unique<DataResources>(); };
+        builder_.Resources<DataResources>();
         env_.IsVistaOrLater = [] { return true; };
         env_.IsUserAdmin = [this] { return admin_; };
         env_.RelaunchElevated = [this](const std::wstring& args) {
@@ -95,7 +94,6 @@ protected:
 
     void TearDown() override {
         TInstallerSpawnService::Finalize();
-        TInstallerSpawnService::ShellOpenOverride = nullptr;
     }
 
     std::string LastError() const { return rec_.errors.empty() ? "" : kwz::WideToUtf8(rec_.errors.back()); }
@@ -108,10 +106,14 @@ protected:
     bool handOverTaken_ = true;
     std::wstring exeFolder_ = L"C:\\Apps\\YAVO\\";
     std::wstring exeName_ = L"YAVO-Setup.exe";
+    // The runs make their installers; the builder holds the product and resources they take.
+    testing_support::TInstallerBuilder builder_{ClassOf<TInstallerProductInfo, TTestProductInfo>(L"TTestProductInfo")};
+    testing_support::TScopedOverride<decltype(TInstallerSpawnService::ShellOpenOverride)> shellOpen_{
+        TInstallerSpawnService::ShellOpenOverride};
 };
 
 TEST_F(EntryTest, RefusesWithoutProductClass) {
-    ProductInfoClass = {};
+    builder_.Product({});
     EXPECT_EQ(RunSetup(L"", env_), 1603);
     EXPECT_EQ(LastError(), "ProductInfoClass is nil");
 }
@@ -149,7 +151,7 @@ TEST_F(EntryTest, ExitCodes) {
 }
 
 TEST_F(EntryTest, EveryRunInOneProcessHasItsOwnInstaller) {
-    ProductInfoClass = ClassOf<TInstallerProductInfo, OneActionProduct>(L"OneActionProduct");
+    builder_.Product(ClassOf<TInstallerProductInfo, OneActionProduct>(L"OneActionProduct"));
     destinationsSeen.clear();
     EXPECT_EQ(RunSetup(L"/AUTO=C:\\Apps\\First /SILENT", env_), 0);
     EXPECT_EQ(RunSetup(L"/AUTO=C:\\Apps\\Second /SILENT", env_), 0);
@@ -237,9 +239,7 @@ TEST_F(EntryTest, SilentRunsShowNoBox) {
         EXPECT_EQ(SilentBySwitches(c.args, kwz::SameText(c.exeName, L"Uninstall.exe")), c.silent);
 
         // Raised before the installer exists: a damaged package.
-        TInstaller::ResourcesFactory = []() -> std::unique_ptr<TInstallerResources> {
-            throw ESetupPackageReadError();
-        };
+        builder_.Resources([]() -> std::unique_ptr<TInstallerResources> { throw ESetupPackageReadError(); });
         rec_ = Recorder();
         EXPECT_EQ(RunSetup(c.args, env_), 1603);
         EXPECT_EQ(rec_.errors.size(), c.silent ? 0u : 1u);
@@ -249,7 +249,7 @@ TEST_F(EntryTest, SilentRunsShowNoBox) {
     }
 
     // Raised once the installer exists: it also joins the error list.
-    TInstaller::ResourcesFactory = [] { return std::make_unique<DataResources>(); };
+    builder_.Resources<DataResources>();
     exeName_ = L"YAVO-Setup.exe";
     rec_ = Recorder();
     auto held = kwz::TNamedMutex::TryCreate(RunLockName(L"YAVO Entry Test"));
@@ -356,7 +356,7 @@ TEST_F(EntryTest, ElevatedRelaunch) {
 // neither rights nor packages are needed for that.
 TEST_F(EntryTest, HelpListsTheSwitchesAndEndsTheRun) {
     admin_ = false;
-    TInstaller::ResourcesFactory = []() -> std::unique_ptr<TInstallerResources> { throw ESetupPackageReadError(); };
+    builder_.Resources([]() -> std::unique_ptr<TInstallerResources> { throw ESetupPackageReadError(); });
     for (const wchar_t* args : {L"/?", L"/HELP", L"-help /AUTO /SILENT /LOG=\"C:\\\""}) {
         EXPECT_EQ(RunSetup(args, env_), 0) << kwz::WideToUtf8(args);
         ASSERT_FALSE(rec_.information.empty());
@@ -406,7 +406,7 @@ protected:
 };
 
 TEST_F(EntryLogTest, ARunWritesItsCourseAndExitCode) {
-    ProductInfoClass = ClassOf<TInstallerProductInfo, OneActionProduct>(L"OneActionProduct");
+    builder_.Product(ClassOf<TInstallerProductInfo, OneActionProduct>(L"OneActionProduct"));
     EXPECT_EQ(RunSetup(L"/AUTO=C:\\Apps\\X /SILENT /LOG=run.log", env_), 0);
     const std::vector<std::string> lines = LogLines();
     ASSERT_GE(lines.size(), 6u);
@@ -493,10 +493,10 @@ TEST_F(EntryLogTest, ARunRefusedByTheRunLockLeavesTheLogAlone) {
 TEST_F(EntryLogTest, ALogThatCannotBeCreatedStopsTheRun) {
     admin_ = false;
     int packagesOpened = 0;
-    TInstaller::ResourcesFactory = [&] {
+    builder_.Resources([&] {
         ++packagesOpened;
         return std::make_unique<DataResources>();
-    };
+    });
     EXPECT_EQ(RunSetup(L"/AUTO /LOG=\"" + folder_.Path() + L"\"", env_), 1603);
     EXPECT_EQ(LastError().rfind("Cannot create the log file \"", 0), 0u) << LastError();
     EXPECT_EQ(RunSetup(L"/AUTO /SILENT /LOG=NUL", env_), 1603);
@@ -542,9 +542,9 @@ std::vector<std::pair<ULONG_PTR, std::wstring>> CopyDataReceiver::received;
 // a window of its own, and its launches go through "explorer.exe".
 TEST_F(EntryTest, SpawnWindowFromTheCommandLine) {
     std::vector<std::wstring> opened;
-    TInstallerSpawnService::ShellOpenOverride = [&](const std::wstring& file, const std::wstring& parameters) {
+    shellOpen_.Set([&](const std::wstring& file, const std::wstring& parameters) {
         opened.push_back(file + L"|" + parameters);
-    };
+    });
     for (const wchar_t* args : {L"/SKIPUAC /AUTO=C:\\Apps\\X /SILENT", L"/SKIPUAC=12ab /AUTO=C:\\Apps\\X /SILENT"}) {
         SCOPED_TRACE(kwz::WideToUtf8(args));
         EXPECT_EQ(RunSetup(args, env_), 0);
@@ -642,8 +642,7 @@ TEST_F(EntryTest, SpawnWindowThatNeverAnswers) {
     });
     WaitForSingleObject(ready, INFINITE);
     ASSERT_NE(hung, nullptr);
-    const unsigned savedTimeout = TInstallerSpawnService::RequestTimeoutMs;
-    TInstallerSpawnService::RequestTimeoutMs = 500;
+    testing_support::TScopedOverride<unsigned> timeout(TInstallerSpawnService::RequestTimeoutMs, 500);
 
     EXPECT_EQ(RunSetup(L"/SKIPUAC=" + kwz::WindowHandleText(hung) + L" /AUTO=C:\\Apps\\X /SILENT", env_), 0);
     EXPECT_EQ(TInstallerSpawnService::Window(), hung);
@@ -656,7 +655,6 @@ TEST_F(EntryTest, SpawnWindowThatNeverAnswers) {
                   "answer. Start the program yourself.");
     }
 
-    TInstallerSpawnService::RequestTimeoutMs = savedTimeout;
     SetEvent(release);
     owner.join();
     CloseHandle(ready);

@@ -8,11 +8,10 @@
 
 #include <functional>
 
-#include "../native/package_fixture.h"
 #include "core/installer.h"
 #include "core/installer_errors.h"
-#include "core/installer_resources.h"
 #include "folder_link.h"
+#include "installer_builder.h"
 #include "lib/replacing_file_stream.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
@@ -20,19 +19,15 @@
 #include "test_product.h"
 #include "test_files.h"
 
-using test_packages::MakePackage;
-using test_packages::TEntries;
-using test_packages::Utf8File;
 
 namespace {
 
 using testing_support::ReadAll;
 using testing_support::Names;
 
-const std::wstring kEnglish =
-    L"[File]\r\nName=English\r\nLangId=1033\r\n\r\n"
+const std::wstring kEnglish = testing_support::EnglishTexts(
     L"[Common]\r\nA4=Copying\r\nA7=Uninstaller\r\nE1=Cannot write \"%s\".\r\nE3=Cannot create folder \"%s\".\r\n"
-    L"QM2=In use: %s\r\n";
+    L"QM2=In use: %s\r\n");
 
 std::string Script(const std::string& components) {
     return "<?xml version=\"1.0\"?><setup><product><Settings><S name=\"ProductName\" value=\"YAVO\"/>"
@@ -46,29 +41,18 @@ std::string Entry(const std::wstring& target, const char* source = "good.txt") {
 
 class ExtractTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ProductInfoClass = ClassOf<TInstallerProductInfo, TTestProductInfo>(L"TTestProductInfo");
-        savedFactory_ = TInstaller::ResourcesFactory;
-        dest_ = scratch_.Path() + L"Dest\\";
-    }
+    void SetUp() override { dest_ = scratch_.Path() + L"Dest\\"; }
     void TearDown() override {
         kwz::TReplacingFileStream::FailWriteAfter(-1);
-        installer_.reset();
-        TInstaller::ResourcesFactory = savedFactory_;
+        builder_.End();
     }
 
     // Runs the extraction of the components into dest_ (a portable run, so
     // nothing is registered); the error's message, or empty.
     std::wstring Run(const std::string& components) {
-        const TEntries setup = {{L"Install.xml", Script(components)}, {L"English.lng", Utf8File(kEnglish)}};
-        const TEntries product = {{L"good.txt", "good"}, {L"other.txt", "other"}};
-        TInstaller::ResourcesFactory = [setup, product] {
-            return std::make_unique<TInstallerResources>(MakePackage(setup), MakePackage(product));
-        };
-        installer_.reset();
-        installer_ = std::make_unique<TInstaller>(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest_) +
-                                                  L"\" /PORTABLE /SILENT");
-        installer_->Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
+        builder_.Packages(testing_support::SetupFiles(Script(components), kEnglish),
+                          {{L"good.txt", "good"}, {L"other.txt", "other"}});
+        builder_.Start(testing_support::AutoSwitch(dest_) + L" /PORTABLE /SILENT");
         try {
             TInstallerActionExtract().Execute();
         } catch (const kwz::Exception& e) {
@@ -79,8 +63,7 @@ protected:
 
     TScratchFolder scratch_;
     std::wstring dest_;
-    std::unique_ptr<TInstaller> installer_;
-    std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
+    testing_support::TInstallerBuilder builder_{ClassOf<TInstallerProductInfo, TTestProductInfo>(L"TTestProductInfo")};
 };
 
 }  // namespace
@@ -126,7 +109,7 @@ TEST_F(ExtractTest, TargetsUnderThePathVariablesAreWritten) {
     const std::wstring temp = L"$TEMPyavo-extract-" + std::to_wstring(GetCurrentProcessId()) + L"\\t.txt";
     EXPECT_EQ(Run(Entry(L"$DESTgood.txt") + Entry(temp, "other.txt")), L"");
     EXPECT_EQ(ReadAll(dest_ + L"good.txt"), "good");
-    const std::wstring written = installer_->Resources().ExpandPath(temp);
+    const std::wstring written = builder_.Installer().Resources().ExpandPath(temp);
     EXPECT_EQ(ReadAll(written), "other");
     DeleteFileW(written.c_str());
     RemoveDirectoryW(kwz::ExtractFilePath(written).c_str());

@@ -14,12 +14,12 @@
 #include "core/installer.h"
 #include "core/installer_errors.h"
 #include "core/package/language_list.h"
+#include "installer_builder.h"
 #include "lib/strings.h"
 #include "lib/win/image.h"
 #include "lib/win/os_error.h"
 #include "lib/xml_document.h"
 
-using test_packages::MakePackage;
 using test_packages::TEntries;
 using test_packages::Utf8File;
 
@@ -46,10 +46,9 @@ const std::string kSettings =
     "<S name=\"ProductName\" value=\"YAVO\"/><S name=\"ProductVersion\" value=\"5.10\"/>"
     "<S name=\"BuildDate\" value=\"2024-05-17\"/><S name=\"HomePage\" value=\"https://$NAME.example/\"/>";
 
-const std::wstring kEnglish =
-    L"[File]\r\nName=English\r\nLangId=1033\r\n\r\n"
+const std::wstring kEnglish = testing_support::EnglishTexts(
     L"[Common]\r\nA1=Backing up\r\nA2=Only in English\r\nMulti=one\\ntwo\\n\r\nName=$NAME $VERSION\r\n"
-    L"Dest=[$DEST]\r\nLink=$LINK\r\nPrograms=$PROGRAMS\r\nLower=$dest $name\r\nPlain=plain text\r\n";
+    L"Dest=[$DEST]\r\nLink=$LINK\r\nPrograms=$PROGRAMS\r\nLower=$dest $name\r\nPlain=plain text\r\n");
 
 const std::wstring kRussian =
     L"[File]\r\nName=\u0420\u0443\u0441\u0441\u043A\u0438\u0439\r\nLangId=1049\r\nFamily=RU\r\n\r\n"
@@ -70,27 +69,14 @@ TEntries SetupFiles(const std::string& script = Script(kSettings)) {
 
 class ResourcesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ProductInfoClass = ClassOf<TInstallerProductInfo, ScriptProduct>(L"ScriptProduct");
-        savedFactory_ = TInstaller::ResourcesFactory;
-    }
-    void TearDown() override {
-        installer_.reset();
-        TInstaller::ResourcesFactory = savedFactory_;
-    }
-
     // An installer whose resources come from the given packages.
     TInstallerResources& Make(TEntries setup, TEntries product = {}, const std::wstring& args = L"/AUTO=C:\\Apps\\YAVO",
                               const wchar_t* language = L"Russian.lng") {
-        TInstaller::ResourcesFactory = [setup, product] {
-            return std::make_unique<TInstallerResources>(
-                MakePackage(setup), MakePackage(product),
-                TInstallerResources::MakeFolders(L"D:\\Desktop", L"P:\\Programs\\$NAME", L"S:\\Menu"));
-        };
+        builder_.Packages(std::move(setup), std::move(product),
+                          TInstallerResources::MakeFolders(L"D:\\Desktop", L"P:\\Programs\\$NAME", L"S:\\Menu"));
         const std::wstring chosen = language;
         chooser_ = [chosen](TInstallerResources&) { return chosen; };
-        installer_ = std::make_unique<TInstaller>(args);
-        return installer_->Resources();
+        return builder_.Start(args, L"").Resources();  // the test loads the texts
     }
 
     static std::wstring ErrorOf(const std::function<void()>& f) {
@@ -104,8 +90,7 @@ protected:
 
     static std::string Bytes(kwz::TMemoryStream& s) { return std::string(s.Bytes().begin(), s.Bytes().end()); }
 
-    std::unique_ptr<TInstaller> installer_;
-    std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
+    testing_support::TInstallerBuilder builder_{ClassOf<TInstallerProductInfo, ScriptProduct>(L"ScriptProduct")};
     TInstallerResources::TLanguageChooser chooser_;  // the language dialog's part
 };
 
@@ -138,7 +123,7 @@ TEST_F(ResourcesTest, VariablesAreReadAnewAtEveryLookup) {
     TInstallerResources& r = Make(SetupFiles());
     r.InitializeLanguages(chooser_);
     EXPECT_EQ(r.GetText(L"Common", L"Dest"), L"[C:\\Apps\\YAVO\\]");
-    installer_->SetDestPath(L"E:\\Other");
+    builder_.Installer().SetDestPath(L"E:\\Other");
     EXPECT_EQ(r.GetText(L"Common", L"Dest"), L"[E:\\Other\\]");
     // "$LINK" inserts "https://$NAME.example/", and the later "$NAME" step
     // replaces that; "$PROGRAMS" inserts "P:\Programs\$NAME\", which no later
@@ -150,7 +135,7 @@ TEST_F(ResourcesTest, VariablesAreReadAnewAtEveryLookup) {
 TEST_F(ResourcesTest, DestIsEmptyBeforeTheDestinationIsSet) {
     // An uninstaller's data package leaves DestPath empty until "PATH" is applied.
     TInstallerResources& r = Make(SetupFiles(), {{L"Uninstall.ini", "[Common]\r\n"}}, L"");
-    ASSERT_EQ(installer_->Mode(), TInstallerMode::Uninstall);
+    ASSERT_EQ(builder_.Installer().Mode(), TInstallerMode::Uninstall);
     r.InitializeLanguages(chooser_);
     EXPECT_EQ(r.GetText(L"Common", L"Dest"), L"[]");
     EXPECT_EQ(r.ExpandPath(L"$DESTx.txt"), L"x.txt");
@@ -245,7 +230,7 @@ TEST_F(ResourcesTest, DataPackageServesOnlyItsList) {
         list += static_cast<char>(c >> 8);
     }
     const auto uninstaller = [](const TEntries& data) {
-        return std::make_unique<TInstallerResources>(MakePackage(SetupFiles()), MakePackage(data),
+        return std::make_unique<TInstallerResources>(test_packages::MakePackage(SetupFiles()), test_packages::MakePackage(data),
                                                      TInstallerResources::SystemFolders(),
                                                      TInstallerResources::TProductPackageKind::UninstallData);
     };
@@ -303,7 +288,7 @@ TEST_F(ResourcesTest, LicenceOfTheLanguageFamilyElseEnglish) {
         auto licence = r.LicenseStream();
         ASSERT_NE(licence, nullptr);
         EXPECT_EQ(Bytes(*licence), c.expected) << kwz::WideToUtf8(c.language);
-        installer_.reset();
+        builder_.End();
     }
     // A script without licences gives none.
     TInstallerResources& r = Make(SetupFiles("<setup><product><Settings>" + kSettings + "</Settings></product></setup>"));

@@ -8,7 +8,9 @@
 
 #include "core/installer_resources.h"
 #include "core/spawn_service.h"
+#include "installer_builder.h"
 #include "lib/strings.h"
+#include "scoped_override.h"
 
 namespace {
 
@@ -62,19 +64,19 @@ class InstallerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         world = &world_;
-        ProductInfoClass = ClassOf<TInstallerProductInfo, FakeProductInfo>(L"FakeProductInfo");
-        TInstaller::ResourcesFactory = [] { return std::make_unique<FakeResources>(); };
-        TInstallerSpawnService::LaunchOverride = [](const std::wstring& line) { world->launched.push_back(line); };
+        builder_.Resources<FakeResources>();
+        launch_.Set([](const std::wstring& line) { world->launched.push_back(line); });
     }
-    void TearDown() override {
-        TInstallerSpawnService::LaunchOverride = nullptr;
-        world = nullptr;
-    }
+    void TearDown() override { world = nullptr; }
     std::unique_ptr<TInstaller> Make(const std::wstring& args) { return std::make_unique<TInstaller>(args); }
 
     static std::string Text(const std::wstring& s) { return kwz::WideToUtf8(s); }
 
     FakeWorld world_;
+    // Several installers at a time: the tests make them, the builder holds what they take.
+    testing_support::TInstallerBuilder builder_{ClassOf<TInstallerProductInfo, FakeProductInfo>(L"FakeProductInfo")};
+    testing_support::TScopedOverride<decltype(TInstallerSpawnService::LaunchOverride)> launch_{
+        TInstallerSpawnService::LaunchOverride};
 };
 
 constexpr TInstallerFlags AUTO = FlagBit(ifAuto), PORTABLE = FlagBit(ifPortable), UPDATE = FlagBit(ifUpdate),

@@ -10,6 +10,7 @@
 
 #include "core/installer.h"
 #include "core/installer_resources.h"
+#include "installer_builder.h"
 #include "lib/strings.h"
 #include "lib/win/thread.h"
 #include "message_box_driver.h"
@@ -169,8 +170,7 @@ protected:
         script = &script_;
         script_.inSecondAction = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         script_.cancelled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        ProductInfoClass = ClassOf<TInstallerProductInfo, ThreadProduct>(L"ThreadProduct");
-        TInstaller::ResourcesFactory = [] { return std::make_unique<TextResources>(); };
+        builder_.Resources<TextResources>();
         installer_ = std::make_unique<TInstaller>(L"/AUTO=C:\\Apps\\Test");
         installer_->AddListener(&a_);
     }
@@ -190,6 +190,8 @@ protected:
     Script script_;
     std::vector<Heard> log_;
     Recorder a_{"A", log_};
+    // The tests make the installers (and listen to them); the builder holds what they take.
+    testing_support::TInstallerBuilder builder_{ClassOf<TInstallerProductInfo, ThreadProduct>(L"ThreadProduct")};
     std::unique_ptr<TInstaller> installer_;
 };
 
@@ -390,7 +392,7 @@ public:
 
 TEST_F(InstallerThreadTest, StartNeedsADestination) {
     installer_.reset();
-    TInstaller::ResourcesFactory = [] { return std::make_unique<DataPackageResources>(); };
+    builder_.Resources<DataPackageResources>();
     installer_ = std::make_unique<TInstaller>(L"");  // an uninstaller before "PATH" is applied
     try {
         installer_->Start(true);

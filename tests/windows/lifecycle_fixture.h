@@ -8,9 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "../native/package_fixture.h"
-#include "core/installer.h"
-#include "core/installer_resources.h"
+#include "installer_builder.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "product/product_info_yavo.h"
@@ -18,12 +16,11 @@
 
 namespace lifecycle_test {
 
-inline const std::wstring kEnglish =
-    L"[File]\r\nName=English\r\nLangId=1033\r\n\r\n"
+inline const std::wstring kEnglish = testing_support::EnglishTexts(
     L"[Common]\r\nA1=Backing up\r\nA3=Removing\r\nA4=Copying\r\nA5=Updating\r\nA6=Saving\r\n"
     L"E1=Cannot write \"%s\".\r\nE3=Cannot create folder \"%s\".\r\n\r\n"
     L"[PageSetup]\r\nTitle=Options\r\nLB1=Destination\r\nCB1=Update\r\nCB2=Normal\r\nCB3=Portable\r\n"
-    L"CB4=Back up\r\nW3=Another copy\r\n";
+    L"CB4=Back up\r\nW3=Another copy\r\n");
 
 // The product "YAVO" 5.10 (id 5109) that installs YAVO.exe and one plug-in,
 // and the entries given.
@@ -38,30 +35,15 @@ inline std::string Script(const std::string& more = "") {
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO");
-        savedFactory_ = TInstaller::ResourcesFactory;
         dest_ = scratch_.Path() + L"Dest\\";
         CreateDirectoryW(dest_.c_str(), nullptr);
-    }
-    void TearDown() override {
-        installer_.reset();
-        TInstaller::ResourcesFactory = savedFactory_;
     }
 
     // An automatic run into dest_ with more switches; the flags follow the
     // "YAVO.ini" found there.
     TInstaller& Start(const std::wstring& more = L"") {
-        using test_packages::MakePackage;
-        const test_packages::TEntries setup = {{L"Install.xml", Script(moreComponents_)},
-                                               {L"English.lng", test_packages::Utf8File(kEnglish)}};
-        const test_packages::TEntries product = {{L"good.txt", "good"}};
-        TInstaller::ResourcesFactory = [setup, product] {
-            return std::make_unique<TInstallerResources>(MakePackage(setup), MakePackage(product));
-        };
-        installer_.reset();
-        installer_ = std::make_unique<TInstaller>(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest_) + L"\" " + more);
-        installer_->Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
-        return *installer_;
+        builder_.Packages(testing_support::SetupFiles(Script(moreComponents_), kEnglish), {{L"good.txt", "good"}});
+        return builder_.Start(testing_support::AutoSwitch(dest_) + L" " + more);
     }
 
     // Writes "YAVO.ini" of an installed version into dest_.
@@ -75,8 +57,9 @@ protected:
     TScratchFolder scratch_;
     std::wstring dest_;
     std::string moreComponents_;  // script entries after the usual ones
-    std::unique_ptr<TInstaller> installer_;
-    std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
+    // Declared after the scratch folder: the installer ends before the folder goes.
+    testing_support::TInstallerBuilder builder_{
+        ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO")};
 };
 
 }  // namespace lifecycle_test

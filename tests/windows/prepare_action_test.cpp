@@ -15,6 +15,7 @@
 #include "lib/zip_writer.h"
 #include "folder_link.h"
 #include "lifecycle_fixture.h"
+#include "scoped_override.h"
 #include "test_files.h"
 #include "zip_entries.h"
 
@@ -28,17 +29,12 @@ class PrepareTest : public LifecycleTest {
 protected:
     void SetUp() override {
         LifecycleTest::SetUp();
-        savedAccounts_ = TInstallerActionPrepare::AccountsSource;
-        TInstallerActionPrepare::AccountsSource = [this] {
+        accountsSource_.Set([this] {
             auto list = std::make_unique<kwz::TKWZUserAccountInfoList>();
             for (const auto& account : accounts_) list->Add(account);
             return list;
-        };
+        });
         for (const wchar_t* key : {L"YAVO", L"YAVO3"}) TInstallerApplicationRepository::Unregister(key);
-    }
-    void TearDown() override {
-        TInstallerActionPrepare::AccountsSource = savedAccounts_;
-        LifecycleTest::TearDown();
     }
 
     // An account whose application-data folder lies in the scratch folder,
@@ -70,7 +66,8 @@ protected:
     }
 
     std::vector<kwz::TKWZUserAccountInfo> accounts_;
-    std::function<std::unique_ptr<kwz::TKWZUserAccountInfoList>()> savedAccounts_;
+    testing_support::TScopedOverride<decltype(TInstallerActionPrepare::AccountsSource)> accountsSource_{
+        TInstallerActionPrepare::AccountsSource};
 };
 
 // An archive that holds nothing: the end record alone.
@@ -263,7 +260,7 @@ TEST_F(PrepareTest, FailedMigrationCompletesWhenRunAgain) {
     ASSERT_TRUE(DeleteFileW(obstacle.c_str()));
     Sleep(1100);  // a name of its own for the next archive
     Start(L"/UPDATE");
-    ASSERT_TRUE(installer_->HasFlag(ifUpdate));
+    ASSERT_TRUE(builder_.Installer().HasFlag(ifUpdate));
     TInstallerActionPrepare().Execute();
     for (const wchar_t* user : {L"alice", L"bob"}) {
         const std::wstring users = scratch_.Path() + L"Users\\" + user + L"\\AppData\\";
@@ -530,17 +527,16 @@ TEST_F(PrepareTest, RefusesAProtectedFolder) {
     scratch_.File(L"Dest\\YAVO.exe");
     scratch_.File(L"Dest\\Music\\song.mp3");
     Start(L"/UPDATE");
-    const auto saved = TInstallerActionPrepare::ProtectedFolderReason;
-    TInstallerActionPrepare::ProtectedFolderReason = [this](const std::wstring& folder) {
-        return folder == dest_ ? std::wstring(L"it contains the special folder Music") : std::wstring();
-    };
+    testing_support::TScopedOverride<decltype(TInstallerActionPrepare::ProtectedFolderReason)> reason(
+        TInstallerActionPrepare::ProtectedFolderReason, [this](const std::wstring& folder) {
+            return folder == dest_ ? std::wstring(L"it contains the special folder Music") : std::wstring();
+        });
     std::wstring error;
     try {
         TInstallerActionPrepare().Execute();
     } catch (const EInstallerInstallError& e) {
         error = e.Message();
     }
-    TInstallerActionPrepare::ProtectedFolderReason = saved;
     EXPECT_EQ(error, L"Setup will not remove files from \"" + dest_ + L"\": it contains the special folder Music.");
     EXPECT_TRUE(Exists(L"YAVO.exe"));
     EXPECT_TRUE(Exists(L"Music\\song.mp3"));

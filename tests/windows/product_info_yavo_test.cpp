@@ -10,28 +10,23 @@
 #include "core/installer_errors.h"
 #include "core/installer_resources.h"
 #include "core/page_classes.h"
+#include "installer_builder.h"
 #include "core/package/package_builder.h"
 #include "core/package/package_reader.h"
 #include "core/package/setup_package.h"
 #include "lib/strings.h"
 #include "product/windows_version.h"
+#include "scoped_override.h"
 #include "scratch_folder.h"
 #include "ui/installer_page.h"
 #include "ui/product_pages/product_pages.h"
-#include "wine_path.h"
 
 namespace {
-
-class NamedResources : public TInstallerResources {
-public:
-    std::wstring GetSetting(const std::wstring& name) override { return name == L"ProductName" ? L"YAVO" : L""; }
-};
 
 class ProductInfoYAVOTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO");
-        TInstaller::ResourcesFactory = [] { return std::make_unique<NamedResources>(); };
+        builder_.Settings({{L"ProductName", L"YAVO"}});
         for (const wchar_t* key : {L"YAVO", L"YAVO3"}) TInstallerApplicationRepository::Unregister(key);
     }
     void TearDown() override {
@@ -40,6 +35,9 @@ protected:
     std::unique_ptr<TInstaller> InstallerAt(const std::wstring& folder) {
         return std::make_unique<TInstaller>(L"/AUTO=\"" + folder + L"\"");
     }
+
+    testing_support::TInstallerBuilder builder_{
+        ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO")};
 };
 
 TEST_F(ProductInfoYAVOTest, VersionsThatCanBeUpdated) {
@@ -76,15 +74,7 @@ TEST_F(ProductInfoYAVOTest, VersionsThatCanBeUpdated) {
 // text is its own). A registration of another folder, or a version text that
 // is no version, counts for nothing; "YAVO.ini" wins when present.
 TEST_F(ProductInfoYAVOTest, RegisteredInstallationWithoutConfigurationIsUpdatable) {
-    class VersionedResources : public NamedResources {
-    public:
-        std::wstring GetSetting(const std::wstring& name) override {
-            if (name == L"ProductVersionNo") return L"5.10";
-            if (name == L"ProductVersionId") return L"5109";
-            return NamedResources::GetSetting(name);
-        }
-    };
-    TInstaller::ResourcesFactory = [] { return std::make_unique<VersionedResources>(); };
+    builder_.Settings({{L"ProductName", L"YAVO"}, {L"ProductVersionNo", L"5.10"}, {L"ProductVersionId", L"5109"}});
     TScratchFolder folder;
     TScratchFolder elsewhere;
     struct Case {
@@ -187,22 +177,19 @@ TEST_F(ProductInfoYAVOTest, FindsARunningPlayer) {
 // since Wine shows every folder as writable to everyone.
 TEST_F(ProductInfoYAVOTest, RunningPlayerInAFolderUsersCanChange) {
     TScratchFolder folder;
-    struct Restore {
-        decltype(TProductInfoYAVO::RunningPlayerFolder) finder = TProductInfoYAVO::RunningPlayerFolder;
-        decltype(TProductInfoYAVO::FolderWritableByUsers) check = TProductInfoYAVO::FolderWritableByUsers;
-        ~Restore() {
-            TProductInfoYAVO::RunningPlayerFolder = finder;
-            TProductInfoYAVO::FolderWritableByUsers = check;
-        }
-    } restore;
     bool writable = true;
     int checks = 0;
-    TProductInfoYAVO::RunningPlayerFolder = [&](std::wstring& path) { path = folder.Path(); return true; };
-    TProductInfoYAVO::FolderWritableByUsers = [&](const std::wstring& path) {
-        ++checks;
-        EXPECT_EQ(kwz::WideToUtf8(path), kwz::WideToUtf8(folder.Path()));
-        return writable;
-    };
+    testing_support::TScopedOverride<decltype(TProductInfoYAVO::RunningPlayerFolder)> finder(
+        TProductInfoYAVO::RunningPlayerFolder, [&](std::wstring& path) {
+            path = folder.Path();
+            return true;
+        });
+    testing_support::TScopedOverride<decltype(TProductInfoYAVO::FolderWritableByUsers)> check(
+        TProductInfoYAVO::FolderWritableByUsers, [&](const std::wstring& path) {
+            ++checks;
+            EXPECT_EQ(kwz::WideToUtf8(path), kwz::WideToUtf8(folder.Path()));
+            return writable;
+        });
     const std::string refusal = "YAVO is running from \"" + kwz::WideToUtf8(folder.Path()) +
                                 "\", a folder that users without administrator rights can change. Close it and "
                                 "start Setup again, or name the destination with /AUTO=folder.";
@@ -231,9 +218,8 @@ TEST_F(ProductInfoYAVOTest, RunningPlayerInAFolderUsersCanChange) {
 
 // Resources of the sample's packages; the product package is the
 // uninstaller's data package when uninstalling.
-std::unique_ptr<TInstallerResources> SampleResources(bool uninstaller) {
-    auto path = [](const char* file) { return testing_support::WinePath(std::string(YAVO_BUILD_DIR) + "/sample/" + file); };
-    auto setup = std::make_unique<TSetupPackageReader>(path("SETUP.ipk"));
+std::unique_ptr<TInstallerResources> SampleRunResources(bool uninstaller) {
+    auto setup = testing_support::SamplePackage("SETUP.ipk");
     std::unique_ptr<TSetupPackageReader> product;
     if (uninstaller) {
         TSetupPackageBuilder builder(SetupPackageSeed());
@@ -244,7 +230,7 @@ std::unique_ptr<TInstallerResources> SampleResources(bool uninstaller) {
         data.SetPosition(0);
         product = std::make_unique<TSetupPackageReader>(data);
     } else {
-        product = std::make_unique<TSetupPackageReader>(path("PRODUCT.ipk"));
+        product = testing_support::SamplePackage("PRODUCT.ipk");
     }
     auto resources = std::make_unique<TInstallerResources>(std::move(setup), std::move(product));
     return resources;
@@ -303,12 +289,11 @@ TEST_F(ProductInfoYAVOTest, ActionsAndPagesOfARunAndAddons) {
          {close, "TInstallerActionUninstallIntegration", "TInstallerActionUninstallFiles"}, false,
          {"TInstallerPageUninstallParams"}},
     };
+    testing_support::TScopedOverride<std::function<kwz::TWindowsVersion()>> windows(ProductWindowsVersion);
     for (const auto& c : cases) {
-        ProductWindowsVersion = [&c] { return c.version; };
-        TInstaller::ResourcesFactory = [&c] { return SampleResources(c.uninstaller); };
-        TInstaller installer(c.args);
-        const std::wstring language = c.language;
-        installer.Resources().InitializeLanguages([language](TInstallerResources&) { return language; });
+        windows.Set([version = c.version] { return version; });
+        builder_.Resources([uninstaller = c.uninstaller] { return SampleRunResources(uninstaller); });
+        TInstaller& installer = builder_.Start(c.args, c.language);
         std::vector<std::string> names;
         installer.ProductInfo().PopulateActions(
             [&](const TInstallerActionClass& cls) { names.push_back(kwz::WideToUtf8(cls.ClassName)); });
@@ -322,7 +307,6 @@ TEST_F(ProductInfoYAVOTest, ActionsAndPagesOfARunAndAddons) {
         std::erase_if(expected, [](const std::string& name) { return !FindPageClass(kwz::Utf8ToWide(name)); });
         EXPECT_EQ(pages, expected) << c.what;
     }
-    ProductWindowsVersion = kwz::GetWindowsVersion;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ protected:
         s.Texts = kPageTexts;
         if (addonsIni) s.SetupFiles.push_back({L"addons.ini", SampleFile("addons.ini")});
         if (picture) s.SetupFiles.push_back({L"addons.png", SampleFile("addons.png")});
-        testing_support::TVersionedProduct::Updatable = (flags & FlagBit(ifUpdate)) != 0;
+        s.Updatable = (flags & FlagBit(ifUpdate)) != 0;
         return std::make_unique<TProductRun>(s);
     }
     template <class T>

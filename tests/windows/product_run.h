@@ -8,12 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "../native/package_fixture.h"
-#include "core/installer.h"
-#include "core/installer_resources.h"
+#include "installer_builder.h"
 #include "lib/strings.h"
-#include "lib/win/file_utils.h"
 #include "product/windows_version.h"
+#include "scoped_override.h"
 #include "test_product.h"
 
 namespace testing_support {
@@ -28,8 +26,7 @@ public:
 };
 
 inline const std::wstring kProductTexts =
-    L"[File]\r\nName=English\r\nLangId=1033\r\n\r\n"
-    L"[Common]\r\nA2=Shortcuts\r\nA9=Integration\r\nE3=Cannot create folder \"%s\".\r\n";
+    EnglishTexts(L"[Common]\r\nA2=Shortcuts\r\nA9=Integration\r\nE3=Cannot create folder \"%s\".\r\n");
 
 struct TProductRunSettings {
     std::wstring Dest;                   // with a trailing backslash
@@ -38,46 +35,38 @@ struct TProductRunSettings {
     test_packages::TEntries SetupFiles;  // besides the script and English
     std::wstring Desktop, StartMenu;     // "$DESKTOP", "$STARTMENU"
     std::wstring Texts = kProductTexts;  // "English.lng"
+    int32_t InstalledVersion = 0;        // what the product finds at Dest
+    bool Updatable = false;              // whether it can update that
 };
 
 // Makes the installer current; restores the seams it changed when it ends.
 class TProductRun {
 public:
-    TProductRun(const TProductRunSettings& s, kwz::TWindowsVersion version = {10, 0, 19045}) {
-        ProductInfoClass = ClassOf<TInstallerProductInfo, TVersionedProduct>(L"TVersionedProduct");
-        ProductWindowsVersion = [version] { return version; };
-        savedFactory_ = TInstaller::ResourcesFactory;
-        test_packages::TEntries setup = s.SetupFiles;
-        setup.push_back({L"Install.xml",
-                         "<?xml version=\"1.0\"?><setup><product><Settings><S name=\"ProductName\" value=\"YAVO\"/>"
-                         "</Settings><Shortcuts>" + s.Shortcuts + "</Shortcuts></product></setup>"});
-        setup.push_back({L"English.lng", test_packages::Utf8File(s.Texts)});
-        const auto folders = TInstallerResources::MakeFolders(s.Desktop, L"C:\\Program Files\\", s.StartMenu);
-        TInstaller::ResourcesFactory = [setup, folders] {
-            return std::make_unique<TInstallerResources>(test_packages::MakePackage(setup),
-                                                         test_packages::MakePackage({}), folders);
-        };
+    TProductRun(const TProductRunSettings& s, kwz::TWindowsVersion version = {10, 0, 19045})
+        : version_(ProductWindowsVersion, [version] { return version; }),
+          installedVersion_(TVersionedProduct::InstalledVersion, s.InstalledVersion),
+          updatable_(TVersionedProduct::Updatable, s.Updatable) {
+        const std::string script =
+            "<?xml version=\"1.0\"?><setup><product><Settings><S name=\"ProductName\" value=\"YAVO\"/>"
+            "</Settings><Shortcuts>" + s.Shortcuts + "</Shortcuts></product></setup>";
+        builder_.Packages(SetupFiles(script, s.Texts, s.SetupFiles), {},
+                          TInstallerResources::MakeFolders(s.Desktop, L"C:\\Program Files\\", s.StartMenu));
         const bool automatic = (s.Flags & FlagBit(ifAuto)) != 0;
-        installer_ = std::make_unique<TInstaller>(
-            automatic ? L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(s.Dest) + L"\"" : std::wstring());
-        installer_->SetDestPath(s.Dest);
-        installer_->Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
-        installer_->SetFlags(s.Flags);
-    }
-    ~TProductRun() {
-        installer_.reset();
-        TVersionedProduct::Updatable = false;
-        ProductWindowsVersion = kwz::GetWindowsVersion;
-        TInstaller::ResourcesFactory = savedFactory_;
+        TInstaller& installer = builder_.Start(automatic ? AutoSwitch(s.Dest) : std::wstring());
+        installer.SetDestPath(s.Dest);
+        installer.SetFlags(s.Flags);
     }
     TProductRun(const TProductRun&) = delete;
     TProductRun& operator=(const TProductRun&) = delete;
 
-    TInstaller& Installer() { return *installer_; }
+    TInstaller& Installer() { return builder_.Installer(); }
 
 private:
-    std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
-    std::unique_ptr<TInstaller> installer_;
+    TScopedOverride<std::function<kwz::TWindowsVersion()>> version_;
+    TScopedOverride<int32_t> installedVersion_;
+    TScopedOverride<bool> updatable_;
+    // Last: the installer ends before the globals above are put back.
+    TInstallerBuilder builder_{ClassOf<TInstallerProductInfo, TVersionedProduct>(L"TVersionedProduct")};
 };
 
 }  // namespace testing_support

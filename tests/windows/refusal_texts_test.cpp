@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "../native/package_fixture.h"
 #include "core/destination.h"
 #include "core/extract_targets.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
+#include "installer_builder.h"
 #include "core/package/package_reader.h"
 #include "lib/strings.h"
 #include "lib/win/run_log.h"
@@ -35,37 +35,11 @@ std::wstring ErrorOf(const std::function<void()>& f) {
 // would (none: as it stands before the language is chosen).
 class RefusalTexts : public ::testing::Test {
 protected:
-    void SetUp() override {
-        savedClass_ = ProductInfoClass;
-        savedFactory_ = TInstaller::ResourcesFactory;
-        ProductInfoClass = ClassOf<TInstallerProductInfo, TTestProductInfo>(L"TTestProductInfo");
-    }
-    void TearDown() override {
-        installer_.reset();
-        ProductInfoClass = savedClass_;
-        TInstaller::ResourcesFactory = savedFactory_;
-    }
-
     void Make(std::function<std::unique_ptr<TInstallerResources>()> factory, const wchar_t* language) {
-        installer_.reset();
-        TInstaller::ResourcesFactory = std::move(factory);
-        installer_ = std::make_unique<TInstaller>(L"");
-        if (language)
-            installer_->Resources().InitializeLanguages(
-                [language](TInstallerResources&) { return std::wstring(language); });
+        builder_.Resources(std::move(factory)).Start(L"", language ? language : L"");
     }
 
-    static std::unique_ptr<TInstallerResources> Sample() {
-        auto path = [](const char* file) {
-            return testing_support::WinePath(std::string(YAVO_BUILD_DIR) + "/sample/" + file);
-        };
-        return std::make_unique<TInstallerResources>(std::make_unique<TSetupPackageReader>(path("SETUP.ipk")),
-                                                     std::make_unique<TSetupPackageReader>(path("PRODUCT.ipk")));
-    }
-
-    std::unique_ptr<TInstaller> installer_;
-    TInstallerProductInfoClass savedClass_;
-    std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
+    testing_support::TInstallerBuilder builder_{ClassOf<TInstallerProductInfo, TTestProductInfo>(L"TTestProductInfo")};
 };
 
 bool HasCyrillic(const std::wstring& text) {
@@ -100,10 +74,10 @@ TEST_F(RefusalTexts, GermanAndRussianRunsRefuseInTheirLanguage) {
          [] { return TInstallerActionCloseApplications::StillRunningMessage({L"TYAVOMainForm"}); }},
     };
     std::vector<std::wstring> english;
-    Make(Sample, L"English.lng");
+    Make(testing_support::SampleResources, L"English.lng");
     for (const Case& c : cases) english.push_back(c.message());
     for (const wchar_t* language : {L"German.lng", L"Russian.lng"}) {
-        Make(Sample, language);
+        Make(testing_support::SampleResources, language);
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(std::string(cases[i].what) + " in " + kwz::WideToUtf8(language));
             const std::wstring message = cases[i].message();
@@ -141,7 +115,7 @@ TEST_F(RefusalTexts, ATextALanguageLacksReadsInEnglish) {
                   "\"1:\\Apps\" cannot be the program's folder: \"1:\" is not a drive. Choose another folder.");
     }
     // With the installer gone the texts are the program's English again.
-    installer_.reset();
+    builder_.End();
     EXPECT_EQ(kwz::WideToUtf8(ErrorOf([] { CheckedDestination(L"C:\\"); })),
               "\"C:\\\" cannot be the program's folder: it is the root of a drive. Choose a folder of its own for the "
               "program, such as a new folder inside it.");

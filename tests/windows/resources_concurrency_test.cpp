@@ -14,6 +14,7 @@
 #include "core/installer.h"
 #include "core/installer_action.h"
 #include "core/installer_resources.h"
+#include "installer_builder.h"
 #include "lib/strings.h"
 #include "lib/win/image.h"
 #include "scratch_folder.h"
@@ -114,9 +115,6 @@ std::function<std::unique_ptr<TSetupPackageReader>()> PackageOf(const TEntries& 
 class ResourcesConcurrencyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ProductInfoClass = ClassOf<TInstallerProductInfo, ExtractProduct>(L"ExtractProduct");
-        savedFactory_ = TInstaller::ResourcesFactory;
-
         std::ifstream png(std::string(YAVO_SOURCE_DIR) + "/sample/setup/header.png", std::ios::binary);
         const std::string header((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
         std::string components;
@@ -125,8 +123,8 @@ protected:
             const std::string name = kwz::WideToUtf8(FileName(i));
             components += "<File name=\"$DEST" + name + "\">" + name + "</File>";
         }
-        std::wstring english = L"[File]\r\nName=English\r\nLangId=1033\r\n\r\n[Common]\r\nTitle=$NAME $VERSION\r\n"
-                               L"Status=Copying files to $DEST\r\nDest=$DEST\r\nLong=";
+        std::wstring english = testing_support::EnglishTexts(
+            L"[Common]\r\nTitle=$NAME $VERSION\r\nStatus=Copying files to $DEST\r\nDest=$DEST\r\nLong=");
         for (int i = 0; i < 200; ++i) english += L"line " + std::to_wstring(i) + L"\\n";
         english += L"\r\n";
         for (int i = 0; i < 300; ++i) english += L"Filler" + std::to_wstring(i) + L"=x\r\n";
@@ -134,16 +132,13 @@ protected:
                   {L"English.lng", Utf8File(english)},
                   {L"header.png", header},
                   {L"License.rtf", std::string(100000, 'L')}};
-        TInstaller::ResourcesFactory = [setup = PackageOf(setup_), product = PackageOf(product_)] {
+        builder_.Resources([setup = PackageOf(setup_), product = PackageOf(product_)] {
             return std::make_unique<TInstallerResources>(setup(), product());
-        };
-    }
-    void TearDown() override {
-        TInstaller::ResourcesFactory = savedFactory_;
+        });
     }
 
     TEntries setup_, product_;
-    std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
+    testing_support::TInstallerBuilder builder_{ClassOf<TInstallerProductInfo, ExtractProduct>(L"ExtractProduct")};
 };
 
 TEST_F(ResourcesConcurrencyTest, WizardReadsWhileTheWorkerExtracts) {

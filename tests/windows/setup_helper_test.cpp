@@ -15,6 +15,7 @@
 #include "product/product_info_yavo.h"
 #include "product/profiles.h"
 #include "folder_link.h"
+#include "installer_builder.h"
 #include "scratch_folder.h"
 #include "test_files.h"
 
@@ -138,21 +139,12 @@ TEST(SetupHelperTest, RemoveFromListDropsEveryEntryBelowTheFolderIgnoringCase) {
     EXPECT_EQ(Text(list.Text()), "C:\\Apps\\YAVO\\YAVO.exe\r\nC:\\Apps\\YAVO\\SkinsOld.txt\r\nC:\\Apps\\YAVO\\Plugins\\p.dll\r\n");
 }
 
-class VersionResources : public TInstallerResources {
-public:
-    std::wstring GetSetting(const std::wstring& name) override {
-        if (name == L"ProductName") return L"YAVO";
-        if (name == L"ProductVersionId") return L"5109";
-        return L"";
-    }
-};
-
 TEST(ProfileHelperTest, ProfileFolderByAccountAndVersion) {
-    ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO");
-    TInstaller::ResourcesFactory = [] { return std::make_unique<VersionResources>(); };
     TScratchFolder folder;
     folder.File(L"YAVO.ini", "[System]\r\nVersion=3600\r\n");
-    TInstaller installer(L"/AUTO=\"" + folder.Path() + L"\"");
+    testing_support::TInstallerBuilder builder(ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO"));
+    builder.Settings({{L"ProductName", L"YAVO"}, {L"ProductVersionId", L"5109"}})
+        .Start(L"/AUTO=\"" + folder.Path() + L"\"", L"");
     const kwz::TKWZUserAccountInfo account{L"alice", L"C:\\Users\\alice\\AppData\\Roaming\\", L"C:\\Users\\alice\\"};
 
     EXPECT_EQ(Text(TInstallerProfileHelper::GetProfilePath(nullptr, 5109)), Text(folder.Path() + L"Profile\\"));

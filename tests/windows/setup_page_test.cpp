@@ -11,28 +11,27 @@
 #include <string>
 #include <vector>
 
-#include "../native/package_fixture.h"
 #include "accessible_probe.h"
 #include "core/installer.h"
-#include "core/installer_resources.h"
 #include "core/page_classes.h"
+#include "installer_builder.h"
 #include "lib/streams.h"
 #include "lib/ui/application.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/shell_folders.h"
 #include "product/product_info_yavo.h"
+#include "scoped_override.h"
 #include "scratch_folder.h"
 #include "ui/page_list.h"
 #include "ui/setup_page.h"
 
 namespace {
 
-const std::wstring kEnglish =
-    L"[File]\r\nName=English\r\nLangId=1033\r\n\r\n"
+const std::wstring kEnglish = testing_support::EnglishTexts(
     L"[Common]\r\nlBrowse=Choose a folder:\r\nlNewFolder=&New\r\nlCancel=Cancel\r\nlOk=OK\r\n\r\n"
     L"[PageSetup]\r\nLB1=&Destination folder\r\nBrowse=Browse...\r\n"
     L"CB1=Update\r\nCB2=Normal\r\nCB3=Portable\r\nCB4=Back up\r\n"
-    L"W1=Will update\r\nW3=Another copy\r\n";
+    L"W1=Will update\r\nW3=Another copy\r\n");
 
 const std::string kScript =
     "<?xml version=\"1.0\"?><setup><product><Settings><S name=\"ProductName\" value=\"YAVO\"/>"
@@ -42,34 +41,21 @@ const std::string kScript =
 class SetupPageTest : public testing::Test {
 protected:
     void SetUp() override {
-        ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO");
-        savedFactory_ = TInstaller::ResourcesFactory;
-        savedBrowse_ = TInstallerPageSetup::BrowseForFolder;
-        savedPlayer_ = TProductInfoYAVO::RunningPlayerFolder;
-        TProductInfoYAVO::RunningPlayerFolder = nullptr;
+        builder_.Packages(testing_support::SetupFiles(kScript, kEnglish));
         dest_ = scratch_.Path() + L"Dest\\";
         CreateDirectoryW(dest_.c_str(), nullptr);
     }
     void TearDown() override {
         pages_.reset();
-        installer_.reset();
-        TInstaller::ResourcesFactory = savedFactory_;
-        TInstallerPageSetup::BrowseForFolder = savedBrowse_;
-        TProductInfoYAVO::RunningPlayerFolder = savedPlayer_;
+        builder_.End();
     }
 
     // The page over an installer whose destination is dest_ (or the folder
     // given), shown as the wizard shows it.
     TInstallerPageSetup& Show(const std::wstring& more = L"", std::wstring dest = L"") {
         if (dest.empty()) dest = dest_;
-        const test_packages::TEntries setup = {{L"Install.xml", kScript},
-                                               {L"English.lng", test_packages::Utf8File(kEnglish)}};
-        TInstaller::ResourcesFactory = [setup] {
-            return std::make_unique<TInstallerResources>(test_packages::MakePackage(setup),
-                                                         test_packages::MakePackage({}));
-        };
-        installer_ = std::make_unique<TInstaller>(L"/AUTO=\"" + kwz::ExcludeTrailingBackslash(dest) + L"\" " + more);
-        installer_->Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
+        pages_.reset();  // a page shown before ends with its installer
+        builder_.Start(testing_support::AutoSwitch(dest) + L" " + more);
         pages_ = std::make_unique<TInstallerPageList>();
         auto& page = static_cast<TInstallerPageSetup&>(
             pages_->AddPage(ClassOf<TInstallerCustomPage, TInstallerPageSetup>(L"TInstallerPageSetup")));
@@ -99,15 +85,20 @@ protected:
                                              "\r\nUserMode=" + (portable ? "0" : "1") + "\r\n");
     }
 
-    TInstaller& Installer() { return *installer_; }
+    TInstaller& Installer() { return builder_.Installer(); }
+
+    template <class T>
+    using TOverride = testing_support::TScopedOverride<T>;
 
     TScratchFolder scratch_;
     std::wstring dest_;
-    std::unique_ptr<TInstaller> installer_;
+    testing_support::TInstallerBuilder builder_{
+        ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO")};
     std::unique_ptr<TInstallerPageList> pages_;
-    std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
-    std::function<std::optional<std::wstring>(const kwz::TKWZFolderBrowserParams&)> savedBrowse_;
-    std::function<bool(std::wstring&)> savedPlayer_;
+    TOverride<decltype(TInstallerPageSetup::BrowseForFolder)> browse_{TInstallerPageSetup::BrowseForFolder};
+    TOverride<decltype(TInstallerPageSetup::CheckFolder)> check_{TInstallerPageSetup::CheckFolder};
+    // No running player tells where the product is.
+    TOverride<decltype(TProductInfoYAVO::RunningPlayerFolder)> player_{TProductInfoYAVO::RunningPlayerFolder, nullptr};
 };
 
 }  // namespace
@@ -204,10 +195,10 @@ TEST_F(SetupPageTest, BrowsingTakesAFolderNamedLikeTheProductElseAddsTheProducts
     auto& page = Show();
     kwz::TKWZFolderBrowserParams asked;
     std::optional<std::wstring> answer;
-    TInstallerPageSetup::BrowseForFolder = [&](const kwz::TKWZFolderBrowserParams& params) {
+    browse_.Set([&](const kwz::TKWZFolderBrowserParams& params) {
         asked = params;
         return answer;
-    };
+    });
     const struct {
         std::optional<std::wstring> Chosen;
         std::wstring Dest;
@@ -275,7 +266,7 @@ TEST_F(SetupPageTest, PortableCopyUnderProgramFilesIsUpdatedAsPortable) {
     EXPECT_FALSE(Installer().HasFlag(ifPortable));
     EXPECT_TRUE(page.CB2->Checked());
     pages_.reset();
-    installer_.reset();
+    builder_.End();
     DeleteFileW((folder + L"YAVO.ini").c_str());
     RemoveDirectoryW(folder.c_str());
 }
@@ -321,7 +312,7 @@ TEST_F(SetupPageTest, TypingAndTickingKeepTheModeAndChoicesThePersonMade) {
         EXPECT_EQ(page.CB2->Checked(), !c.portable) << c.name;
         EXPECT_EQ(Installer().Options.ReadBool(L"Integration", L"ShortcutDesktop", true), c.desktopShortcut) << c.name;
         pages_.reset();
-        installer_.reset();
+        builder_.End();
     }
 }
 
@@ -330,14 +321,13 @@ TEST_F(SetupPageTest, TypingAndTickingKeepTheModeAndChoicesThePersonMade) {
 // text typed last is shown.
 TEST_F(SetupPageTest, ANetworkFolderIsCheckedWithoutHoldingThePage) {
     auto& page = Show();
-    const auto savedCheck = TInstallerPageSetup::CheckFolder;
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<int> answered{0};
-    TInstallerPageSetup::CheckFolder = [&](const std::wstring& path) {
+    check_.Set([&](const std::wstring& path) {
         WaitForSingleObject(release, 10000);  // a share that is slow to answer
         ++answered;
         return L"No share: " + path;
-    };
+    });
     const ULONGLONG start = GetTickCount64();
     TypeOnly(page, L"\\\\server\\share\\YAV");
     TypeOnly(page, L"\\\\server\\share\\YAVO");
@@ -355,7 +345,7 @@ TEST_F(SetupPageTest, ANetworkFolderIsCheckedWithoutHoldingThePage) {
     EXPECT_FALSE(page.CanGoNext());
     EXPECT_EQ(page.PathEdit->EditText(), L"\\\\server\\share\\YAVO");
     EXPECT_EQ(Installer().DestPath(), dest_);
-    TInstallerPageSetup::CheckFolder = savedCheck;
+    check_.Set(check_.Saved());
     Type(page, dest_);
     EXPECT_TRUE(page.CanGoNext());
     CloseHandle(release);
@@ -370,14 +360,13 @@ TEST_F(SetupPageTest, TypedFoldersAreReadOffThePageAndACheckMayOutliveIt) {
     auto& page = Show();
     Type(page, scratch_.Path() + L"Other");
     ASSERT_FALSE(Installer().HasFlag(ifUpdate));
-    const auto savedCheck = TInstallerPageSetup::CheckFolder;
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     auto token = std::make_shared<int>(0);
     const std::weak_ptr<int> held = token;
-    TInstallerPageSetup::CheckFolder = [release, token, savedCheck](const std::wstring& path) {
+    check_.Set([release, token, savedCheck = check_.Saved()](const std::wstring& path) {
         WaitForSingleObject(release, 10000);  // a folder that is slow to answer
         return savedCheck(path);
-    };
+    });
     token.reset();
 
     TypeOnly(page, dest_);
@@ -397,8 +386,8 @@ TEST_F(SetupPageTest, TypedFoldersAreReadOffThePageAndACheckMayOutliveIt) {
     TypeOnly(page, scratch_.Path() + L"Third");
     ASSERT_TRUE(page.Checking());
     pages_.reset();
-    installer_.reset();
-    TInstallerPageSetup::CheckFolder = savedCheck;  // the check under way holds its own copy
+    builder_.End();
+    check_.Set(check_.Saved());  // the check under way holds its own copy
     SetEvent(release);
     for (int i = 0; i < 500 && !held.expired(); ++i) Sleep(10);
     EXPECT_TRUE(held.expired());

@@ -191,10 +191,8 @@ TEST(RemoveShellMenuTask, LoadsOnlyRecordedLibrariesThatOnlyAdministratorsCanCha
         {"the installation folder changeable", true, L"", false, false},
         {"its folder a link", true, nullptr, true, false},
     };
-    struct Restore {
-        decltype(TInstallerActiveX::WritableByUsers) saved = TInstallerActiveX::WritableByUsers;
-        ~Restore() { TInstallerActiveX::WritableByUsers = saved; }
-    } restore;
+    testing_support::TScopedOverride<decltype(TInstallerActiveX::WritableByUsers)> writable(
+        TInstallerActiveX::WritableByUsers);
     for (const Case& c : cases) {
         TScratchFolder scratch;
         const std::wstring dest = scratch.Path() + L"Dest\\";
@@ -211,9 +209,9 @@ TEST(RemoveShellMenuTask, LoadsOnlyRecordedLibrariesThatOnlyAdministratorsCanCha
         ASSERT_TRUE(CopyFileW(testing_support::WinePath(YAVO_MARKING_LIBRARY).c_str(), library.c_str(), FALSE));
         WriteDataPackage(dest, c.recorded ? std::vector<std::wstring>{L"YAVO.exe", L"System\\yavo_menu64.dll"}
                                           : std::vector<std::wstring>{L"YAVO.exe"});
-        TInstallerActiveX::WritableByUsers = [&](const std::wstring& path) {
+        writable.Set([&](const std::wstring& path) {
             return c.changeable != nullptr && kwz::SameText(path, kwz::ExcludeTrailingBackslash(dest + c.changeable));
-        };
+        });
         {
             TProductRunSettings settings;
             settings.Dest = dest;

@@ -179,7 +179,7 @@ TEST(RemoveShortcutsTask, NamesByInstalledVersion) {
         const std::wstring own = dest.File(L"YAVO.exe"), foreign = other.File(L"YAVO.exe");
         TProductRunSettings settings;
         settings.Dest = dest.Path();
-        testing_support::TVersionedProduct::InstalledVersion = c.version;
+        settings.InstalledVersion = c.version;
         TProductRun run(settings);
         // What earlier tests left under these names is not this test's.
         for (const wchar_t* name : {L"YAVO", L"YAVO3", L"YAVO Other"})
@@ -215,5 +215,4 @@ TEST(RemoveShortcutsTask, NamesByInstalledVersion) {
                 kwz::ExtractFileName(path) == L"Link.lnk" ? DeleteFolderTree(kwz::ExtractFilePath(path))
                                                           : DeleteFileWithRestartFallback(path);
     }
-    testing_support::TVersionedProduct::InstalledVersion = 0;
 }

@@ -8,13 +8,12 @@
 
 #include <algorithm>
 
-#include "../native/package_fixture.h"
 #include "core/application_repository.h"
 #include "core/installation_identity.h"
 #include "core/installer.h"
 #include "core/installer_errors.h"
 #include "folder_link.h"
-#include "core/installer_resources.h"
+#include "installer_builder.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/shell_folders.h"
@@ -24,8 +23,6 @@
 #include "scratch_folder.h"
 #include "test_files.h"
 
-using test_packages::MakePackage;
-using test_packages::TEntries;
 using test_packages::Utf8File;
 
 namespace {
@@ -53,40 +50,28 @@ std::string UninstallIni(const std::vector<std::wstring>& records, const std::ws
 class UninstallFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ProductInfoClass = ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO");
-        savedFactory_ = TInstaller::ResourcesFactory;
         dest_ = scratch_.Path() + L"Dest\\";
         CreateDirectoryW(dest_.c_str(), nullptr);
-    }
-    void TearDown() override {
-        installer_.reset();
-        TInstaller::ResourcesFactory = savedFactory_;
     }
 
     // An uninstaller of dest_ whose data package records the given files.
     TInstaller& Uninstaller(const std::vector<std::wstring>& records, const std::wstring& args = L"/AUTO /SILENT",
                             const std::wstring& more = L"") {
-        const TEntries setup = {{L"Install.xml", Script()},
-                                {L"English.lng", Utf8File(L"[File]\r\nName=English\r\n[Common]\r\nA9=Removing\r\n")}};
-        const TEntries product = {{L"Uninstall.ini", UninstallIni(records, more)}};
-        TInstaller::ResourcesFactory = [setup, product] {
-            return std::make_unique<TInstallerResources>(MakePackage(setup), MakePackage(product));
-        };
-        installer_.reset();
-        installer_ = std::make_unique<TInstaller>(args);
-        installer_->Resources().InitializeLanguages([](TInstallerResources&) { return std::wstring(L"English.lng"); });
-        installer_->SetDestPath(dest_);
-        return *installer_;
+        const std::wstring english = testing_support::EnglishTexts(L"[Common]\r\nA9=Removing\r\n");
+        builder_.Packages(testing_support::SetupFiles(Script(), english), {{L"Uninstall.ini", UninstallIni(records, more)}});
+        TInstaller& installer = builder_.Start(args);
+        installer.SetDestPath(dest_);
+        return installer;
     }
-    void SetChoice(const wchar_t* key, bool value) { installer_->Options.WriteBool(L"Common", key, value); }
+    void SetChoice(const wchar_t* key, bool value) { builder_.Installer().Options.WriteBool(L"Common", key, value); }
     std::wstring Relative(const std::wstring& path) const {
         return kwz::StartsText(dest_, path) ? path.substr(dest_.size()) : path;
     }
 
     TScratchFolder scratch_;
     std::wstring dest_;
-    std::unique_ptr<TInstaller> installer_;
-    std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
+    testing_support::TInstallerBuilder builder_{
+        ClassOf<TInstallerProductInfo, TProductInfoYAVO>(L"TProductInfoYAVO")};
 };
 
 // Records leading outside the installation folder are skipped, never
@@ -276,7 +261,7 @@ TEST_F(UninstallFilesTest, RefusesAProtectedFolder) {
     Uninstaller({L"x"});
     for (const std::wstring& folder : {std::wstring(L"C:\\"), kwz::GetSpecialFolder(0x0005)}) {
         try {
-            installer_->SetDestPath(folder);
+            builder_.Installer().SetDestPath(folder);
             ADD_FAILURE() << Text(folder);
         } catch (const EInstallerDestinationError& e) {
             EXPECT_EQ(Text(e.Message()).rfind("Cannot uninstall from \"" + Text(folder) + "\": it is ", 0), 0u)

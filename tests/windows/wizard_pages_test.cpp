@@ -16,12 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "../native/package_fixture.h"
 #include "core/installer.h"
 #include "core/installer_action.h"
 #include "core/installer_errors.h"
 #include "core/extract_action.h"
-#include "core/installer_resources.h"
 #include "core/spawn_service.h"
 #include "core/summary_builder.h"
 #include "lib/strings.h"
@@ -41,7 +39,9 @@
 #include "ui/license_page.h"
 #include "ui/ready_to_install_page.h"
 #include "accessible_probe.h"
+#include "installer_builder.h"
 #include "message_box_driver.h"
+#include "scoped_override.h"
 #include "test_product.h"
 #include "watchdog.h"
 #include "window_pixel.h"
@@ -184,15 +184,11 @@ class WizardPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         record = &record_;
-        savedFactory_ = TInstaller::ResourcesFactory;
-        ProductInfoClass = ClassOf<TInstallerProductInfo, WizardProduct>(L"WizardProduct");
-        TInstallerSpawnService::LaunchOverride = [this](const std::wstring& command) { launched_.push_back(command); };
+        launch_.Set([this](const std::wstring& command) { launched_.push_back(command); });
     }
     void TearDown() override {
         form_.reset();
-        installer_.reset();
-        TInstallerSpawnService::LaunchOverride = nullptr;
-        TInstaller::ResourcesFactory = savedFactory_;
+        builder_.End();
         record = nullptr;
     }
 
@@ -206,13 +202,10 @@ protected:
             setup.push_back({name, SampleSetupFile(name)});
         test_packages::TEntries product;
         if (uninstall) product.push_back({L"Uninstall.ini", "[Common]\r\n"});
-        TInstaller::ResourcesFactory = [setup, product] {
-            return std::make_unique<TInstallerResources>(test_packages::MakePackage(setup),
-                                                         test_packages::MakePackage(product));
-        };
-        installer_ = std::make_unique<TInstaller>(L"");
-        if (uninstall) installer_->SetDestPath(L"C:\\Apps\\YAVO\\");
-        installer_->Resources().InitializeLanguages([language](TInstallerResources&) { return language; });
+        builder_.Packages(setup, product);
+        form_.reset();  // a window opened before ends with its installer
+        TInstaller& installer = builder_.Start(L"", language);
+        if (uninstall) installer.SetDestPath(L"C:\\Apps\\YAVO\\");
         form_ = std::make_unique<TInstallerForm>();
         form_->Show();
         kwz::ProcessMessages();
@@ -228,19 +221,20 @@ protected:
 
     // Lets the worker run until the window has moved on to the finish page.
     void WaitForTheRun() {
-        for (int i = 0; i < 1000 && installer_->State() != TInstallerState::Finished; ++i) {
+        for (int i = 0; i < 1000 && builder_.Installer().State() != TInstallerState::Finished; ++i) {
             kwz::ProcessMessages();
             Sleep(10);
         }
         kwz::ProcessMessages();
-        ASSERT_EQ(installer_->State(), TInstallerState::Finished);
+        ASSERT_EQ(builder_.Installer().State(), TInstallerState::Finished);
     }
 
     RunRecord record_;
     std::vector<std::wstring> launched_;
-    std::unique_ptr<TInstaller> installer_;
+    testing_support::TInstallerBuilder builder_{ClassOf<TInstallerProductInfo, WizardProduct>(L"WizardProduct")};
+    testing_support::TScopedOverride<std::function<void(const std::wstring&)>> launch_{
+        TInstallerSpawnService::LaunchOverride};
     std::unique_ptr<TInstallerForm> form_;
-    std::function<std::unique_ptr<TInstallerResources>()> savedFactory_;
 };
 
 using kwz::TKWZCheckBox;
@@ -329,10 +323,10 @@ TEST_F(WizardPagesTest, AnInstallationFromWelcomeToFinish) {
     auto* readme = Find<TKWZCheckBox>(Page(), L"Show the &Read Me file");
     ASSERT_TRUE(Shown(run) && Shown(readme));
     EXPECT_TRUE(run->Checked() && readme->Checked());
-    EXPECT_TRUE(installer_->Options.ReadBool(L"Actions", L"$DESTReadme.txt", false));
+    EXPECT_TRUE(builder_.Installer().Options.ReadBool(L"Actions", L"$DESTReadme.txt", false));
     Click(*readme);
-    EXPECT_FALSE(installer_->Options.ReadBool(L"Actions", L"$DESTReadme.txt", true));
-    EXPECT_TRUE(installer_->Options.ReadBool(L"Actions", L"$DESTYAVO.exe", false));
+    EXPECT_FALSE(builder_.Installer().Options.ReadBool(L"Actions", L"$DESTReadme.txt", true));
+    EXPECT_TRUE(builder_.Installer().Options.ReadBool(L"Actions", L"$DESTYAVO.exe", false));
     auto* homePage = Find<kwz::TKWZLinkLabel>(Page(), L"https://www.yavo.example/");
     ASSERT_TRUE(Shown(homePage));
     // The link opens through the spawn service, with the user's rights.
@@ -452,7 +446,7 @@ TEST_F(WizardPagesTest, AnUninstallationNamesItsButtonAndEndsOnItsOwnFinishPage)
     EXPECT_FALSE(BackShown());
     EXPECT_TRUE(Shown(Find<TKWZLabel>(Page(), L"YAVO has been removed")));
     EXPECT_EQ(Find<TKWZCheckBox>(Page()), nullptr);
-    installer_->Options.WriteBool(L"Actions", L"$DESTYAVO.exe", true);
+    builder_.Installer().Options.WriteBool(L"Actions", L"$DESTYAVO.exe", true);
     form_.reset();
     EXPECT_TRUE(launched_.empty());  // an uninstallation starts nothing
 }
@@ -497,7 +491,7 @@ TEST_F(WizardPagesTest, ClosingDuringAndAtTheEndOfTheRun) {
         record_.release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         Open(false, L"German.lng");
         RunEnd end;
-        std::optional<TInstallerListening> listening(std::in_place, *installer_, end);
+        std::optional<TInstallerListening> listening(std::in_place, builder_.Installer(), end);
         form_->SetActivePage(form_->Pages().FindPrevious(form_->Pages().FindPrevious(form_->Pages().Last())));
         ASSERT_EQ(PageName(), L"PageReadyToInstall") << c.name;
         const HWND window = form_->Handle();
@@ -559,7 +553,7 @@ TEST_F(WizardPagesTest, ClosingDuringAndAtTheEndOfTheRun) {
         EXPECT_EQ(launched_.empty(), c.closes) << c.name;
         launched_.clear();
         listening.reset();
-        installer_.reset();
+        builder_.End();
         CloseHandle(record_.release);
     }
     kwz::SetSkinnedMessageDialogs(false);
