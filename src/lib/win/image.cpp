@@ -43,21 +43,19 @@ std::vector<TTaps> LineTaps(unsigned source, unsigned count) {
         const double centre = (d + 0.5) * step - 0.5;
         const long first = static_cast<long>(std::ceil(centre - radius));
         const long last = static_cast<long>(std::floor(centre + radius));
-        std::vector<float> weights(static_cast<size_t>(source), 0.0f);
+        // Pixels beyond an edge count for the edge pixel.
+        const long lo = std::clamp<long>(first, 0, static_cast<long>(source) - 1);
+        const long hi = std::clamp<long>(last, 0, static_cast<long>(source) - 1);
+        std::vector<double> weights(static_cast<size_t>(hi - lo + 1), 0.0);
         double total = 0;
         for (long s = first; s <= last; ++s) {
             const double w = 1.0 - std::fabs(s - centre) / radius;
             if (w <= 0) continue;
-            const long at = std::clamp<long>(s, 0, static_cast<long>(source) - 1);
-            weights[static_cast<size_t>(at)] += static_cast<float>(w);
+            weights[static_cast<size_t>(std::clamp(s, lo, hi) - lo)] += w;
             total += w;
         }
-        // Only the span with weight is kept.
-        size_t lo = 0, hi = weights.size();
-        while (lo < hi && weights[lo] == 0.0f) ++lo;
-        while (hi > lo && weights[hi - 1] == 0.0f) --hi;
         taps[d].First = static_cast<unsigned>(lo);
-        for (size_t i = lo; i < hi; ++i) taps[d].Weights.push_back(static_cast<float>(weights[i] / total));
+        for (double w : weights) taps[d].Weights.push_back(static_cast<float>(w / total));
     }
     return taps;
 }
