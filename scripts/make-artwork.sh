@@ -84,7 +84,9 @@ addons() {
 for DPI in 96 144 192; do
   header header "$BACK_LIGHT" "$ACCENT_LIGHT" "$ACCENT_LIGHT"
   header header_dark "$BACK_DARK" "$ACCENT_DARK" '#F0F0F0'
-  side wizard_light "$ACCENT_LIGHT" '#F6D8B4' '#FFFFFF' '#FFFFFF'
+  # The light picture's texts are dark: white on its light lower half would
+  # not stand out.
+  side wizard_light "$ACCENT_LIGHT" '#F6D8B4' '#FFFFFF' '#4A2A0A'
   side wizard_dark "$ACCENT_DARK" "$BACK_DARK" '#D9A060' '#F0F0F0'
   addons
 done
