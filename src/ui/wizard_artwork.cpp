@@ -47,7 +47,8 @@ TWizardArtwork::TWizardArtwork(TInstallerResources& resources, std::wstring file
     // The 96-DPI picture is the one every package has; its absence fails as
     // it always did, whatever the scale.
     if (!resources_.HasFile(fileName_)) resources_.GetFile(fileName_);
-    Load(ChooseArtworkFile(fileName_, DpiOf(scale), [this](const std::wstring& f) { return resources_.HasFile(f); }));
+    fittedDpi_ = DpiOf(scale);
+    Load(ChooseArtworkFile(fileName_, fittedDpi_, [this](const std::wstring& f) { return resources_.HasFile(f); }));
 }
 
 void TWizardArtwork::Load(const std::wstring& file) {
@@ -60,8 +61,12 @@ void TWizardArtwork::Load(const std::wstring& file) {
 }
 
 void TWizardArtwork::FitScale(const kwz::TKWZScaleFactor& scale) {
+    // Asked at every paint: the packages are searched only for a new DPI.
+    const unsigned dpi = DpiOf(scale);
+    if (dpi == fittedDpi_) return;
+    fittedDpi_ = dpi;
     const std::wstring wanted =
-        ChooseArtworkFile(fileName_, DpiOf(scale), [this](const std::wstring& f) { return resources_.HasFile(f); });
+        ChooseArtworkFile(fileName_, dpi, [this](const std::wstring& f) { return resources_.HasFile(f); });
     if (wanted == loaded_) return;
     try {
         Load(wanted);

@@ -58,6 +58,7 @@ private:
     TInstallerResources& resources_;
     std::wstring fileName_;
     std::wstring loaded_;
+    unsigned fittedDpi_ = 0;  // the DPI the variant was last chosen for
     SIZE design_{0, 0};
     std::unique_ptr<kwz::TKWZSmoothBitmap> bitmap_;
 };
