@@ -31,6 +31,18 @@ set_look() {  # scheme (light|dark), dpi
   wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null 2>&1
   wineserver -w
 }
+# The prefix as the tests expect it, however the script ends (a stopped
+# run included): the uninstaller leaves the player's settings file, and the
+# theme and DPI go back to the prefix's defaults.
+put_back() {
+  wineserver -k 2>/dev/null
+  rm -rf "$prefix/drive_c/Program Files/YAVO"
+  wine reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1
+  wine reg delete "$theme_key" /v AppsUseLightTheme /f >/dev/null 2>&1
+  wineserver -w
+}
+trap put_back EXIT
+trap 'exit 1' INT TERM
 wizard() { xdotool search --onlyvisible --name "YAVO" 2>/dev/null | head -1; }
 wait_wizard() {
   local i w
@@ -105,10 +117,3 @@ for dpi in $DPIS; do
     done
   done
 done
-# The uninstaller leaves the player's settings file: nothing of the sample
-# stays in the prefix for the tests.
-rm -rf "$prefix/drive_c/Program Files/YAVO"
-set_look light 96
-wine reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1
-wine reg delete "$theme_key" /v AppsUseLightTheme /f >/dev/null 2>&1
-wineserver -w
