@@ -181,6 +181,13 @@ TInstallerResources::TFileBytes TInstallerResources::LocateFile(const std::wstri
     throw EInstallerInstallError(L"Cannot locate \"" + fileName + L"\" file in setup archive");
 }
 
+bool TInstallerResources::HasFile(const std::wstring& fileName) const {
+    TFileBytes bytes;
+    TSetupPackageReader* first = FirstPackageFor(fileName);
+    if (first != nullptr && first->Locate(fileName, bytes.Data, bytes.Size)) return true;
+    return setupPackage_ != nullptr && setupPackage_->Locate(fileName, bytes.Data, bytes.Size);
+}
+
 std::unique_ptr<kwz::TKWZImage> TInstallerResources::LoadImage(const std::wstring& fileName) {
     auto stream = GetFile(fileName);
     try {

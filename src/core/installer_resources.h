@@ -89,6 +89,9 @@ public:
         size_t Size = 0;
     };
     TFileBytes LocateFile(const std::wstring& fileName) const;
+    // Whether GetFile finds the file (optional files, such as the artwork
+    // drawn for higher DPIs).
+    bool HasFile(const std::wstring& fileName) const;
     // The file decoded as an image (PNG and the other formats the system's
     // imaging component reads).
     std::unique_ptr<kwz::TKWZImage> LoadImage(const std::wstring& fileName);

@@ -1,5 +1,7 @@
 #include "ui/finish_page.h"
 
+#include <algorithm>
+
 #include "core/installer.h"
 #include "core/installer_resources.h"
 #include "core/package/installer_script.h"
@@ -7,6 +9,11 @@
 #include "ui/wizard_palette.h"
 
 namespace {
+
+// Where the error list and the program boxes start (96 DPI) when the body
+// text ends above it, and the step from one box to the next.
+constexpr int ControlsTopDefault = 120;
+constexpr int BoxPitch = 24;
 
 std::vector<const TInstallerScriptFile*> ScriptActions() {
     std::vector<const TInstallerScriptFile*> actions;
@@ -19,9 +26,18 @@ std::vector<const TInstallerScriptFile*> ScriptActions() {
 void TInstallerPageCustomFinish::CreateControls() {
     TInstallerPageFullScreen::CreateControls();
     errors_ = &CreateControl<kwz::TKWZMemo>(RECT{}, L"");
-    errors_->SetAlign(kwz::TKWZAlign::Client, kwz::TKWZMargins{210, 120, 20, 4});
+    errors_->SetAlign(kwz::TKWZAlign::Client, kwz::TKWZMargins{210, ControlsTopDefault, 20, 4});
     // The heading above the list says what the errors are about.
     errors_->SetAccessibleLabel(*L1);
+}
+
+int TInstallerPageCustomFinish::ControlsTop() const {
+    return std::max(ControlsTopDefault, BodyTextBottom() + TextGap);
+}
+
+void TInstallerPageCustomFinish::PlaceTexts() {
+    TInstallerPageFullScreen::PlaceTexts();
+    if (errors_ != nullptr) errors_->SetAlign(kwz::TKWZAlign::Client, kwz::TKWZMargins{210, ControlsTop(), 20, 4});
 }
 
 void TInstallerPageCustomFinish::Prepare() {
@@ -32,6 +48,7 @@ void TInstallerPageCustomFinish::Prepare() {
     L1->SetCaption(GetText(L"E1"));
     errors_->SetLines(CurrentInstaller->Errors);
     L2->SetCaption(GetText(L"E2"));
+    PlaceTexts();
 }
 
 namespace {
@@ -61,11 +78,18 @@ void TInstallerPageFinish::CreateControls() {
     homePage_->SetAutoSize(true);
     const size_t count = ScriptActions().size();
     for (size_t i = 0; i < count; ++i) {
-        const int top = 120 + 24 * static_cast<int>(i);
+        const int top = ControlsTopDefault + BoxPitch * static_cast<int>(i);
         auto& box = CreateCheckBox(Bounds(210, top, 320, 17), L"CB" + std::to_wstring(i + 1), [this] { RecordActions(); });
         box.SetChecked(true);
         actionBoxes_.push_back(&box);
     }
+}
+
+void TInstallerPageFinish::PlaceTexts() {
+    TInstallerPageCustomFinish::PlaceTexts();
+    const int top = ControlsTop();
+    for (size_t i = 0; i < actionBoxes_.size(); ++i)
+        actionBoxes_[i]->SetBounds(210, top + BoxPitch * static_cast<int>(i), 320, 17);
 }
 
 void TInstallerPageFinish::Prepare() {

@@ -15,6 +15,11 @@ public:
 
 protected:
     void CreateControls() override;
+    // The error list starts below the body text.
+    void PlaceTexts() override;
+    // Where the controls under the body start (96 DPI): at 120, or lower
+    // with a gap when the body's text reaches further.
+    int ControlsTop() const;
     kwz::TKWZMemo* errors_ = nullptr;
 };
 
@@ -26,6 +31,8 @@ protected:
     void CreateControls() override;
     // The home-page link takes the scheme's colour.
     void LookChanged(kwz::TKWZChangeSet changes) override;
+    // The program boxes start below the body text.
+    void PlaceTexts() override;
 
 private:
     // Writes each box's state to the settings' "Actions" section.

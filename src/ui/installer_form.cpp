@@ -66,8 +66,8 @@ TInstallerForm::TInstallerForm()
     bNext_->OnClick = [this] { navigator_.NextClick(); };
 
     TInstallerResources& resources = CurrentInstaller->Resources();
-    header_ = std::make_unique<kwz::TKWZImageBitmap>(*resources.LoadImage(L"header.png"));
-    headerDark_ = std::make_unique<kwz::TKWZImageBitmap>(*resources.LoadImage(L"header_dark.png"));
+    header_ = std::make_unique<TWizardArtwork>(resources, L"header.png", ScaleFactor());
+    headerDark_ = std::make_unique<TWizardArtwork>(resources, L"header_dark.png", ScaleFactor());
     UpdateWizardPalette(kwz::TKWZStyleManager::Instance().IsDark());
     lbVerInfo_->SetTextColor(Color(WizardPalette().FooterText));
 
@@ -193,7 +193,7 @@ void TInstallerForm::Paint(HDC dc, const RECT& client) {
 void TInstallerForm::PaintHeader(HDC dc, const TWizardFormLayout& layout) {
     const TWizardPalette& palette = WizardPalette();
     const auto& artwork = kwz::TKWZStyleManager::Instance().IsDark() ? headerDark_ : header_;
-    artwork->Draw(dc, layout.Header);
+    artwork->Draw(dc, layout.Header, ScaleFactor());
     kwz::FillSolid(dc, layout.HeaderLine, Color(palette.Accent));
     if (CurrentPage() == nullptr) return;
     DrawHeaderText(dc, CurrentPage()->Title, layout.TitleArea, 11, false, ScaleFactor(), palette.Text);

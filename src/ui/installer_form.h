@@ -12,6 +12,7 @@
 #include "lib/ui/button.h"
 #include "lib/ui/form.h"
 #include "lib/ui/image_view.h"
+#include "ui/wizard_artwork.h"
 #include "lib/ui/label.h"
 #include "ui/page_list.h"
 #include "ui/wizard_layout.h"
@@ -72,8 +73,8 @@ private:
     std::unique_ptr<kwz::TKWZLabel> lbVerInfo_;
     TInstallerPageList pages_;
     TStripLayout strip_;
-    std::unique_ptr<kwz::TKWZImageBitmap> header_;
-    std::unique_ptr<kwz::TKWZImageBitmap> headerDark_;
+    std::unique_ptr<TWizardArtwork> header_;
+    std::unique_ptr<TWizardArtwork> headerDark_;
     TWizardNavigator navigator_{pages_, *this, *this};
     std::optional<TInstallerListening> listening_;
 };

@@ -11,6 +11,21 @@
 #include "ui/setup_page.h"
 #include "ui/wizard_palette.h"
 
+#include <algorithm>
+
+namespace {
+
+// The texts of the full-screen pages (96 DPI): heading and body to the
+// right of the side artwork.
+constexpr int TextLeft = 210;
+constexpr int TextWidth = 400;
+constexpr int HeadingTop = 22;
+constexpr int HeadingHeight = 50;
+constexpr int BodyTop = 61;
+constexpr int BodyHeight = 240;
+
+}  // namespace
+
 std::wstring TInstallerPage::GetText(const std::wstring& key) const { return Resources().GetText(Name(), key); }
 
 void TInstallerPage::Constructed() {
@@ -75,11 +90,32 @@ void TInstallerPage::Paint(HDC dc, const RECT& client) {
 void TInstallerPageFullScreen::CreateControls() {
     // Chosen once, by the scheme in effect now.
     const bool dark = kwz::TKWZStyleManager::Instance().IsDark();
-    auto image = Resources().LoadImage(std::wstring(L"wizard_") + (dark ? L"dark" : L"light") + L".png");
-    artwork_ = std::make_unique<kwz::TKWZImageBitmap>(*image);
-    L2 = &CreateLabel(Bounds(210, 61, 400, 240), L"L2", true);
-    L1 = &CreateLabel(Bounds(210, 22, 400, 50), L"L1", true);
+    artwork_ = std::make_unique<TWizardArtwork>(
+        Resources(), std::wstring(L"wizard_") + (dark ? L"dark" : L"light") + L".png", ScaleFactor());
+    L2 = &CreateLabel(Bounds(TextLeft, BodyTop, TextWidth, BodyHeight), L"L2", true);
+    L1 = &CreateLabel(Bounds(TextLeft, HeadingTop, TextWidth, HeadingHeight), L"L1", true);
     L1->SetFont(kwz::TKWZFontSpec{L1->Font().Name, 11});
+}
+
+void TInstallerPageFullScreen::Localize() {
+    TInstallerPage::Localize();
+    PlaceTexts();
+}
+
+void TInstallerPageFullScreen::LookChanged(kwz::TKWZChangeSet changes) {
+    TInstallerPage::LookChanged(changes);
+    if ((changes & kwz::kwzScaleFactor) && L1 != nullptr) PlaceTexts();
+}
+
+void TInstallerPageFullScreen::PlaceTexts() {
+    const kwz::TKWZScaleFactor scale = ScaleFactor();
+    // The width the labels get at this scale (each edge scaled on its own).
+    const int width = scale.Apply(TextLeft + TextWidth) - scale.Apply(TextLeft);
+    const int heading = DesignLength(scale, L1->TextExtent(width).cy);
+    L1->SetBounds(TextLeft, HeadingTop, TextWidth, std::max(HeadingHeight, heading));
+    const int bodyTop = std::max(BodyTop, HeadingTop + heading + TextGap);
+    L2->SetBounds(TextLeft, bodyTop, TextWidth, BodyHeight);
+    bodyTextBottom_ = L2->Caption().empty() ? bodyTop : bodyTop + DesignLength(scale, L2->TextExtent(width).cy);
 }
 
 kwz::TKWZAccessibleInfo TInstallerPageFullScreen::AccessibleInfo() const {
@@ -91,7 +127,10 @@ kwz::TKWZAccessibleInfo TInstallerPageFullScreen::AccessibleInfo() const {
 
 void TInstallerPageFullScreen::Paint(HDC dc, const RECT& client) {
     TInstallerPage::Paint(dc, client);
-    if (artwork_) artwork_->Draw(dc, RECT{0, 0, Scale(188), Scale(435)});
+    // The picture is a row shorter than the page (435 against 436 at 96
+    // DPI, more rows at higher scales): its bottom row reaches down to the
+    // page's bottom, so no line of the background shows under it.
+    if (artwork_) artwork_->Draw(dc, RECT{0, 0, Scale(188), Scale(435)}, ScaleFactor(), client.bottom);
 }
 
 void RegisterStandardPages() {

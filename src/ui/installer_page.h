@@ -14,6 +14,7 @@
 #include "lib/ui/radio_box.h"
 #include "lib/ini_file.h"
 #include "ui/custom_page.h"
+#include "ui/wizard_artwork.h"
 
 class TInstallerResources;
 
@@ -58,6 +59,17 @@ private:
 // A rectangle from left, top, width and height.
 constexpr RECT Bounds(int left, int top, int width, int height) { return RECT{left, top, left + width, top + height}; }
 
+// A length measured in pixels at the scale, at 96 DPI, rounded up so that
+// scaled again it covers the pixels.
+constexpr int DesignLength(const kwz::TKWZScaleFactor& scale, int pixels) {
+    return scale.Numerator == scale.Denominator
+               ? pixels
+               : (pixels * scale.Denominator + scale.Numerator - 1) / scale.Numerator;
+}
+
+// The space (96 DPI) between a text and what follows it on a page.
+constexpr int TextGap = 8;
+
 class TInstallerPageFullScreen : public TInstallerPage {
 public:
     bool IsFullScreen() const override { return true; }
@@ -67,13 +79,24 @@ public:
 
 protected:
     void CreateControls() override;
+    void Localize() override;
+    // A new scale measures the texts again.
+    void LookChanged(kwz::TKWZChangeSet changes) override;
     void Paint(HDC dc, const RECT& client) override;
+    // Makes the heading as high as its text needs (it may wrap: a welcome
+    // heading holds the full version and date) and starts the body below
+    // it; runs whenever the texts or the scale change. Pages with controls
+    // under the body place them after calling this.
+    virtual void PlaceTexts();
+    // Where the body's text ends (96 DPI) once PlaceTexts has run.
+    int BodyTextBottom() const { return bodyTextBottom_; }
 
     kwz::TKWZLabel* L2 = nullptr;  // body
     kwz::TKWZLabel* L1 = nullptr;  // heading
 
 private:
-    std::unique_ptr<kwz::TKWZImageBitmap> artwork_;
+    std::unique_ptr<TWizardArtwork> artwork_;
+    int bodyTextBottom_ = 0;
 };
 
 class TInstallerPageWelcome : public TInstallerPageFullScreen {};

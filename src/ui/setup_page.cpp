@@ -43,7 +43,7 @@ void TInstallerPageSetup::CreateControls() {
 
 void TInstallerPageSetup::Localize() {
     TInstallerPage::Localize();
-    PathEdit->Button(0).SetCaption(GetText(L"Browse"));
+    PathEdit->SetButtonCaption(0, GetText(L"Browse"));
 }
 
 bool TInstallerPageSetup::CanGoNext() { return !PathEdit->EditText().empty() && problem_.empty() && !checking_; }

@@ -204,12 +204,20 @@ TEST(SampleSetupFiles, ScriptNamesFilesThatShip) {
 }
 
 TEST(SampleSetupFiles, ArtworkAndAddonsDescription) {
-    // PNG sizes from the IHDR chunk: the sizes the wizard draws them at.
+    // PNG sizes from the IHDR chunk: the sizes the wizard draws them at, at
+    // 96 DPI and, for the "_144" and "_192" variants, at 144 and 192 DPI
+    // (the 96-DPI size scaled as the wizard scales lengths).
     const struct {
         const char* name;
         uint32_t width, height;
-    } images[] = {{"header.png", 640, 53}, {"header_dark.png", 640, 53}, {"wizard_light.png", 188, 435},
-                  {"wizard_dark.png", 188, 435}, {"addons.png", 180, 90}};
+    } images[] = {{"header.png", 640, 53},           {"header_dark.png", 640, 53},
+                  {"wizard_light.png", 188, 435},    {"wizard_dark.png", 188, 435},
+                  {"addons.png", 180, 90},           {"header_144.png", 960, 80},
+                  {"header_dark_144.png", 960, 80},  {"wizard_light_144.png", 282, 653},
+                  {"wizard_dark_144.png", 282, 653}, {"addons_144.png", 270, 135},
+                  {"header_192.png", 1280, 106},     {"header_dark_192.png", 1280, 106},
+                  {"wizard_light_192.png", 376, 870}, {"wizard_dark_192.png", 376, 870},
+                  {"addons_192.png", 360, 180}};
     for (const auto& image : images) {
         SCOPED_TRACE(image.name);
         kwz::TFileStream stream((kSample / "setup" / image.name).wstring(), kwz::FileMode::OpenRead);

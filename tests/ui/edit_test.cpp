@@ -94,6 +94,34 @@ TEST_F(EditTest, TheButtonSitsInsideTheRightEndAndTabAndEnterWorkAsInADialog) {
     EXPECT_TRUE(changes.empty());
 }
 
+TEST_F(EditTest, AButtonGrowsToItsCaptionWithAMarginAtEveryScale) {
+    // "Durchsuchen..." is wider than the 100 pixels a short caption gets:
+    // the button takes the caption's width and a margin of 10 (scaled) on
+    // each side, the text what is left; a short caption keeps 100.
+    auto captionWidth = [this](const std::wstring& caption) {
+        TScreenDC screen;
+        TSelectObject font(screen.Get(), browse->FontHandle());
+        RECT rect{0, 0, 0, 0};
+        DrawTextW(screen.Get(), caption.c_str(), static_cast<int>(caption.size()), &rect, DT_SINGLELINE | DT_CALCRECT);
+        return static_cast<int>(rect.right);
+    };
+    for (unsigned dpi : {96u, 120u, 144u, 192u}) {
+        SCOPED_TRACE(dpi);
+        RECT suggested{0, 0, 10, 10};
+        SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        const TKWZScaleFactor scale = TKWZScaleFactor::ForDpi(dpi);
+        edit.SetButtonCaption(0, L"Browse...");
+        EXPECT_EQ(WindowRectIn(browse->Handle(), form.Handle()).right -
+                      WindowRectIn(browse->Handle(), form.Handle()).left,
+                  scale.Apply(100));
+        const std::wstring longCaption = L"Durchsuchen... (ein langer Ordnername)";
+        edit.SetButtonCaption(0, longCaption);
+        const RECT button = WindowRectIn(browse->Handle(), form.Handle());
+        EXPECT_GE(button.right - button.left, captionWidth(longCaption) + 2 * scale.Apply(10));
+        EXPECT_LE(WindowRectIn(edit.EditHandle(), form.Handle()).right, button.left);
+    }
+}
+
 TEST(ValidationLabelTest, ShowsItsWarningSignAndWrapsWhenNarrow) {
     TTestForm form;
     TKWZValidationLabel label(&form);

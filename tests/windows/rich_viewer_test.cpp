@@ -93,6 +93,30 @@ TEST_F(RichViewerTest, PlainTextIsReadOnlyAndTakesTheSkinColour) {
     EXPECT_EQ(SendMessageW(viewer_->Editor(), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
 }
 
+// Plain text (the summary before installing) is in the control's font, not
+// the rich edit's default, and grows with the display through the zoom.
+TEST_F(RichViewerTest, PlainTextTakesTheControlsFontAndGrowsWithTheZoom) {
+    viewer_->SetPlainText(L"Destination folder:\r\n    C:\\Apps\\YAVO\\\r\nThird line");
+    SendMessageW(viewer_->Editor(), EM_SETSEL, 0, -1);
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof(format);
+    SendMessageW(viewer_->Editor(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    const kwz::TKWZFontSpec font = viewer_->Font();
+    EXPECT_EQ(std::wstring(format.szFaceName), font.Name);
+    EXPECT_EQ(format.yHeight, font.Size * 20);  // twips
+    const auto thirdLineTop = [this] {
+        const LRESULT start = SendMessageW(viewer_->Editor(), EM_LINEINDEX, 2, 0);
+        POINTL point{};
+        SendMessageW(viewer_->Editor(), EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&point), start);
+        return static_cast<int>(point.y);
+    };
+    const int atHundred = thirdLineTop();
+    viewer_->ScaleChanged(192, 96);
+    const int atDouble = thirdLineTop();
+    EXPECT_GT(atHundred, 0);
+    EXPECT_GE(atDouble, atHundred * 18 / 10) << atHundred << " at 100 %";
+}
+
 // The control draws at the system DPI already; the zoom adds only what a
 // display scaled beyond it needs (a 150 % display with a 150 % system DPI
 // would otherwise show its text at 225 %).

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <map>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -31,6 +33,7 @@
 #include "lib/ui/message_dialog.h"
 #include "lib/ui/rich_viewer.h"
 #include "lib/ui/style_manager.h"
+#include "lib/win/image.h"
 #include "lib/win/registry.h"
 #include "ui/finish_page.h"
 #include "ui/install_page.h"
@@ -38,6 +41,7 @@
 #include "ui/installer_page.h"
 #include "ui/license_page.h"
 #include "ui/ready_to_install_page.h"
+#include "ui/wizard_layout.h"
 #include "accessible_probe.h"
 #include "installer_builder.h"
 #include "message_box_driver.h"
@@ -195,11 +199,15 @@ protected:
     // The installer over the sample's setup files (an uninstaller's data
     // package holds "Uninstall.ini") in the language given, and its window,
     // shown.
-    void Open(bool uninstall, const std::wstring& language = L"English.lng") {
+    void Open(bool uninstall, const std::wstring& language = L"English.lng",
+              const std::vector<std::wstring>& moreFiles = {}, const test_packages::TEntries& extra = {}) {
         test_packages::TEntries setup;
-        for (const wchar_t* name : {L"Install.xml", L"English.lng", L"German.lng", L"License_EN.rtf", L"header.png",
-                                    L"header_dark.png", L"wizard_light.png", L"wizard_dark.png"})
+        for (const wchar_t* name : {L"Install.xml", L"English.lng", L"German.lng", L"Russian.lng", L"License_EN.rtf",
+                                    L"License_RU.rtf", L"header.png", L"header_dark.png", L"wizard_light.png",
+                                    L"wizard_dark.png"})
             setup.push_back({name, SampleSetupFile(name)});
+        for (const std::wstring& name : moreFiles) setup.push_back({name, SampleSetupFile(name)});
+        setup.insert(setup.end(), extra.begin(), extra.end());
         test_packages::TEntries product;
         if (uninstall) product.push_back({L"Uninstall.ini", "[Common]\r\n"});
         builder_.Packages(setup, product);
@@ -212,6 +220,12 @@ protected:
     }
 
     HWND Page() const { return form_->CurrentPage()->Handle(); }
+    // The window at another DPI, as when it is moved to another monitor.
+    void ChangeDpi(unsigned dpi) {
+        RECT suggested{0, 0, 700, 500};  // the size is the window's to decide
+        SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        kwz::ProcessMessages();
+    }
     std::wstring PageName() const { return form_->CurrentPage()->Name(); }
     std::wstring NextCaption() const { return form_->NextButton().Caption(); }
     bool NextEnabled() const { return form_->NextButton().Enabled(); }
@@ -591,6 +605,266 @@ TEST_F(WizardPagesTest, TheOpenWizardFollowsTheAppThemeLive) {
     EXPECT_EQ(PixelOf(window, footer.x, footer.y), RGB(222, 140, 51));
     EXPECT_EQ(PixelOf(window, header.x, header.y), lightHeader);
     EXPECT_EQ(PixelOf(Page(), 5, 5), RGB(255, 255, 255));
+}
+
+// The 96-DPI pixels of an image of the sample's setup files, resampled to
+// the size given as the wizard resamples its artwork.
+std::unique_ptr<kwz::TKWZImage> SampleImageAt(const std::wstring& name, int width, int height) {
+    const std::string bytes = SampleSetupFile(name);
+    const auto image = kwz::DecodeImage(bytes.data(), bytes.size());
+    return kwz::ResizeImage(*image, static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+COLORREF ImagePixel(const kwz::TKWZImage& image, int x, int y) {
+    const uint8_t* p = &image.Pixels()[(size_t(y) * image.Width() + size_t(x)) * 4];
+    return RGB(p[2], p[1], p[0]);
+}
+
+// The artwork drawn at each scale comes from the variant at or above it,
+// resized to the scaled place: at 144 and 192 DPI the variant's own pixels,
+// at 120 the 144-DPI variant made smaller. A package with the 96-DPI
+// pictures only still works: they are enlarged. At no scale is there a line
+// of the page's background under the side artwork (435 rows against the
+// page's 436 at 96 DPI).
+TEST_F(WizardPagesTest, TheArtworkOfTheDisplaysDpiIsDrawnWithoutALineUnderIt) {
+    TAppTheme theme;
+    theme.Switch(true);
+    for (bool variants : {true, false}) {
+        SCOPED_TRACE(variants ? "with the 144 and 192 DPI variants" : "96-DPI artwork only");
+        std::vector<std::wstring> files;
+        if (variants)
+            files = {L"header_144.png", L"header_192.png", L"wizard_light_144.png", L"wizard_light_192.png",
+                     L"header_dark_144.png", L"wizard_dark_192.png"};
+        Open(false, L"English.lng", files);
+        for (unsigned dpi : {96u, 120u, 144u, 192u}) {
+            SCOPED_TRACE(dpi);
+            ChangeDpi(dpi);
+            const auto scale = kwz::TKWZScaleFactor::ForDpi(dpi);
+            const std::wstring suffix = !variants || dpi == 96 ? L"" : dpi <= 144 ? L"_144" : L"_192";
+            HWND welcome = Page();
+            const auto side = SampleImageAt(L"wizard_light" + suffix + L".png", scale.Apply(188), scale.Apply(435));
+            // Across the ring, the name and the version line.
+            for (const POINT p : {POINT{94, 90}, POINT{94, 110}, POINT{70, 150}, POINT{60, 258}, POINT{94, 420}}) {
+                const int x = scale.Apply(p.x), y = scale.Apply(p.y);
+                EXPECT_EQ(PixelOf(welcome, x, y), ImagePixel(*side, x, y)) << p.x << "," << p.y;
+            }
+            RECT page;
+            GetClientRect(welcome, &page);
+            for (int x : {0, scale.Apply(94), scale.Apply(188) - 1})
+                for (int y = scale.Apply(435); y < page.bottom; ++y)
+                    EXPECT_EQ(PixelOf(welcome, x, y), ImagePixel(*side, x, side->Height() - 1)) << x << "," << y;
+            const RECT client = form_->ClientRect();
+            const auto header = SampleImageAt(L"header" + suffix + L".png", client.right, scale.Apply(53));
+            // The logo at the header's left, clear of the title texts.
+            for (const POINT p : {POINT{12, 26}, POINT{28, 12}, POINT{70, 28}}) {
+                const int x = scale.Apply(p.x), y = scale.Apply(p.y);
+                EXPECT_EQ(PixelOf(form_->Handle(), x, y), ImagePixel(*header, x, y)) << p.x << "," << p.y;
+            }
+        }
+        form_.reset();
+        installer_.reset();
+    }
+}
+
+// What a control shows: a label's text (a word-wrapped one as high as its
+// lines, within its width), the whole window for the others.
+RECT ShownRect(HWND page, kwz::TKWZCustomControl& control) {
+    RECT rect;
+    GetWindowRect(control.Handle(), &rect);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rect), 2);
+    if (auto* label = dynamic_cast<TKWZLabel*>(&control)) {
+        const SIZE text = label->TextExtent(label->WordWrap() ? rect.right - rect.left : 0);
+        rect.right = std::min<LONG>(rect.right, rect.left + text.cx);
+        rect.bottom = rect.top + text.cy;
+    }
+    return rect;
+}
+
+// On the page: no two visible controls show on the same pixels or come
+// close from above or below, and each label's text fits into its control.
+void ExpectTidy(HWND page) {
+    std::vector<kwz::TKWZCustomControl*> controls;
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        auto* control = dynamic_cast<kwz::TKWZCustomControl*>(kwz::TKWZWindow::FromHandle(child));
+        if (control == nullptr || !IsWindowVisible(child)) continue;
+        if (auto* label = dynamic_cast<TKWZLabel*>(control); label != nullptr && label->Caption().empty()) continue;
+        controls.push_back(control);
+    }
+    const auto name = [](kwz::TKWZCustomControl* c) { return kwz::WideToUtf8(c->Name() + L" \"" + c->Caption() + L"\""); };
+    for (kwz::TKWZCustomControl* control : controls) {
+        if (auto* label = dynamic_cast<TKWZLabel*>(control)) {
+            const RECT client = label->ClientRect();
+            const SIZE text = label->TextExtent(label->WordWrap() ? client.right : 0);
+            EXPECT_LE(text.cy, client.bottom) << name(control);
+            EXPECT_LE(text.cx, client.right) << name(control);
+        }
+    }
+    // A label's text keeps at least 6 pixels (scaled) from what lies above
+    // or below it; other controls keep at least 2.
+    const kwz::TKWZScaleFactor scale = controls.empty() ? kwz::TKWZScaleFactor() : controls.front()->ScaleFactor();
+    const auto isText = [](kwz::TKWZCustomControl* c) { return dynamic_cast<TKWZLabel*>(c) != nullptr; };
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            RECT a = ShownRect(page, *controls[i]);
+            const RECT b = ShownRect(page, *controls[j]);
+            InflateRect(&a, 0, scale.Apply(isText(controls[i]) || isText(controls[j]) ? 6 : 2) - 1);
+            RECT both;
+            EXPECT_FALSE(IntersectRect(&both, &a, &b)) << name(controls[i]) << " and " << name(controls[j]);
+        }
+}
+
+// The footer's buttons hold their captions with room to spare.
+void ExpectCaptionsFit(kwz::TKWZButton& button) {
+    const std::wstring caption = button.Caption();
+    kwz::TScreenDC screen;
+    kwz::TSelectObject font(screen.Get(), button.FontHandle());
+    RECT text{0, 0, 0, 0};
+    DrawTextW(screen.Get(), caption.c_str(), static_cast<int>(caption.size()), &text, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_LE(text.right + 2 * button.ScaleFactor().Apply(4), button.ClientRect().right) << kwz::WideToUtf8(caption);
+}
+
+// Every page of an installation, at every display scale the wizard is
+// tried at, in each of the sample's languages and in one whose heading
+// wraps to three lines and whose finish text is long: the headings that
+// wrap (the welcome heading holds the full version and date) push the body
+// down, the finish page's program boxes start below its body text, and no
+// text runs out of its control.
+TEST_F(WizardPagesTest, NoTwoControlsOfAPageOverlapAndEachTextFitsAtEveryScale) {
+    const test_packages::TEntries wordy = {
+        {L"Wordy.lng",
+         test_packages::Utf8File(
+             L"[File]\r\nName=Wordy\r\nLangId=1033\r\n\r\n[PageWelcome]\r\n"
+             L"L1=Welcome to the installation of $NAME $VERSION, the audio player for every collection, large or small\r\n"
+             L"[PageFinish]\r\nL2=Setup has installed $NAME on your computer. The player can be started from the "
+             L"shortcuts that were made.\n\nClick Finish to close this wizard, or choose what starts first.\r\n")}};
+    for (const wchar_t* language : {L"English.lng", L"German.lng", L"Russian.lng", L"Wordy.lng"}) {
+        for (unsigned dpi : {96u, 120u, 144u, 192u}) {
+            SCOPED_TRACE(testing::Message() << kwz::WideToUtf8(language) << " at " << dpi << " DPI");
+            Open(false, language, {}, wordy);
+            ChangeDpi(dpi);
+            const auto check = [&] {
+                SCOPED_TRACE(kwz::WideToUtf8(PageName()));
+                ExpectTidy(Page());
+                ExpectCaptionsFit(form_->NextButton());
+                if (BackShown()) ExpectCaptionsFit(form_->BackButton());
+            };
+            check();  // welcome
+            Next();
+            Click(*Find<TKWZCheckBox>(Page()));
+            check();  // licence
+            Next();
+            check();  // summary
+            Next();
+            WaitForTheRun();
+            ASSERT_EQ(PageName(), L"PageFinish");
+            check();
+            form_.reset();
+            installer_.reset();
+        }
+    }
+}
+
+// The pixels of a window's client area as it paints itself (WM_PRINTCLIENT),
+// within rect (client coordinates), as colours.
+std::vector<COLORREF> Rendered(HWND window, const RECT& rect) {
+    RECT client;
+    GetClientRect(window, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    kwz::TScreenDC screen;
+    kwz::TMemoryDC dc(screen.Get());
+    kwz::TBitmap bitmap(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    kwz::TSelectObject select(dc.Get(), bitmap.Get());
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT);
+    GdiFlush();
+    std::vector<COLORREF> pixels;
+    const auto* row = static_cast<const uint8_t*>(bits);
+    for (LONG y = std::max(0L, rect.top); y < std::min(client.bottom, rect.bottom); ++y)
+        for (LONG x = std::max(0L, rect.left); x < std::min(client.right, rect.right); ++x) {
+            const uint8_t* p = row + (size_t(y) * client.right + x) * 4;
+            pixels.push_back(RGB(p[2], p[1], p[0]));
+        }
+    return pixels;
+}
+
+double Luminance(COLORREF c) {
+    const auto channel = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+
+// The contrast of the text in the pixels against their background: the
+// colour most pixels have is the background, and the pixel that differs
+// most from it is the text at its full colour (edges are smoothed).
+double TextContrast(const std::vector<COLORREF>& pixels) {
+    std::map<COLORREF, size_t> counts;
+    for (COLORREF c : pixels) ++counts[c];
+    if (counts.empty()) return 0;
+    const COLORREF back =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    double best = 1;
+    const double lb = Luminance(back);
+    for (const auto& [c, n] : counts) {
+        const double lc = Luminance(c);
+        best = std::max(best, (std::max(lb, lc) + 0.05) / (std::min(lb, lc) + 0.05));
+    }
+    return best;
+}
+
+// What the pages show, read from their pixels in both schemes: the text of
+// every label, link, check box and button, the page's title in the header
+// and the version line on the footer stand out at least 4.5:1 from what
+// lies behind them. (The palette test computes the same from the skins;
+// this one sees what is drawn, with smoothing and the controls' own
+// choices of colour.)
+TEST_F(WizardPagesTest, TheDrawnTextsMeetTheirContrastInBothSchemes) {
+    TAppTheme theme;
+    for (bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        theme.Switch(light);
+        kwz::TKWZStyleManager::Instance().Refresh();  // no window is open to hear of it
+        Open(false);
+        const auto check = [&] {
+            SCOPED_TRACE(kwz::WideToUtf8(PageName()));
+            std::vector<kwz::TKWZCustomControl*> controls;
+            for (HWND parent : {Page(), form_->Handle()})
+                for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+                    auto* control = dynamic_cast<kwz::TKWZCustomControl*>(kwz::TKWZWindow::FromHandle(child));
+                    const bool text = dynamic_cast<TKWZLabel*>(control) != nullptr ||
+                                      dynamic_cast<TKWZCheckBox*>(control) != nullptr ||
+                                      dynamic_cast<kwz::TKWZButton*>(control) != nullptr;
+                    if (text && IsWindowVisible(child) && !control->Caption().empty()) controls.push_back(control);
+                }
+            for (kwz::TKWZCustomControl* control : controls)
+                EXPECT_GE(TextContrast(Rendered(control->Handle(), control->ClientRect())), 4.5)
+                    << kwz::WideToUtf8(control->Caption());
+            if (!form_->CurrentPage()->IsFullScreen()) {
+                const TWizardFormLayout layout = CalculateFormLayout(form_->ClientRect(), form_->ScaleFactor());
+                EXPECT_GE(TextContrast(Rendered(form_->Handle(), layout.TitleArea)), 4.5) << "title";
+            }
+        };
+        check();
+        Next();
+        Click(*Find<TKWZCheckBox>(Page()));
+        check();
+        Next();
+        check();
+        Next();
+        WaitForTheRun();
+        check();
+        form_.reset();
+        installer_.reset();
+    }
+    // The tests after this one start in the light scheme.
+    theme.Switch(true);
+    kwz::TKWZStyleManager::Instance().Refresh();
 }
 
 }  // namespace

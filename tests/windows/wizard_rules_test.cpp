@@ -4,6 +4,7 @@
 // the geometry at several display scales.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "lib/ui/skin.h"
 #include "lib/ui/style_manager.h"
 #include "ui/page_list.h"
+#include "ui/wizard_artwork.h"
 #include "ui/wizard_layout.h"
 #include "ui/wizard_navigator.h"
 #include "ui/wizard_palette.h"
@@ -397,5 +399,35 @@ TEST(WizardPalette, TextAndMarksMeetTheirContrastInBothSchemes) {
         };
         EXPECT_EQ(p.Background, page);
         for (const auto& pair : pairs) EXPECT_GE(Contrast(pair.fore, pair.back), pair.least) << pair.what;
+    }
+}
+
+// A picture's variants are named by their DPI; the one drawn is the variant
+// of the nearest DPI at or above the window's among those the packages
+// hold, else the largest there is, else the 96-DPI picture.
+TEST(WizardArtwork, TheVariantAtOrAboveTheDpiIsChosen) {
+    EXPECT_EQ(ArtworkVariantName(L"header.png", 96), L"header.png");
+    EXPECT_EQ(ArtworkVariantName(L"wizard_dark.png", 144), L"wizard_dark_144.png");
+    EXPECT_EQ(ArtworkVariantName(L"picture", 192), L"picture_192");
+    EXPECT_EQ(ArtworkVariantName(L"art.v2\\picture", 192), L"art.v2\\picture_192");
+
+    const std::vector<std::wstring> all = {L"a_144.png", L"a_192.png"}, only192 = {L"a_192.png"},
+                                    only144 = {L"a_144.png"}, none;
+    const struct {
+        unsigned dpi;
+        const std::vector<std::wstring>& present;
+        const wchar_t* chosen;
+    } cases[] = {
+        {96, all, L"a.png"},        {72, all, L"a.png"},          {97, all, L"a_144.png"},
+        {120, all, L"a_144.png"},   {144, all, L"a_144.png"},     {168, all, L"a_192.png"},
+        {192, all, L"a_192.png"},   {288, all, L"a_192.png"},     {120, only192, L"a_192.png"},
+        {144, only192, L"a_192.png"}, {192, only144, L"a_144.png"}, {120, only144, L"a_144.png"},
+        {192, none, L"a.png"},      {120, none, L"a.png"},
+    };
+    for (const auto& c : cases) {
+        const auto exists = [&](const std::wstring& name) {
+            return std::find(c.present.begin(), c.present.end(), name) != c.present.end();
+        };
+        EXPECT_EQ(ChooseArtworkFile(L"a.png", c.dpi, exists), c.chosen) << c.dpi << " DPI, " << c.present.size();
     }
 }

@@ -74,10 +74,23 @@ TKWZButton& TKWZEdit::AddButton(const std::wstring& caption, int width, std::fun
     return *buttons_.back();
 }
 
-int TKWZEdit::ButtonsWidth() const {
-    int width = 0;
-    for (int w : buttonWidths_) width += Scale(w);
-    return width;
+void TKWZEdit::SetButtonCaption(int index, const std::wstring& caption) {
+    Button(index).SetCaption(caption);
+    Layout();
+}
+
+int TKWZEdit::ButtonWidth(size_t index) const {
+    // The margin on each side of the caption (96 DPI).
+    constexpr int CaptionMargin = 10;
+    TKWZButton& button = *buttons_[index];
+    const std::wstring caption = button.Caption();
+    RECT text{0, 0, 0, 0};
+    TScreenDC screen;
+    if (!caption.empty() && screen.Get()) {
+        TSelectObject font(screen.Get(), button.FontHandle());
+        DrawTextW(screen.Get(), caption.c_str(), static_cast<int>(caption.size()), &text, DT_SINGLELINE | DT_CALCRECT);
+    }
+    return std::max(Scale(buttonWidths_[index]), static_cast<int>(text.right - text.left) + 2 * Scale(CaptionMargin));
 }
 
 void TKWZEdit::Layout() {
@@ -87,7 +100,7 @@ void TKWZEdit::Layout() {
     // The buttons fill the edit's height inside its frame, rightmost last.
     int right = client.right - border;
     for (size_t i = buttons_.size(); i-- > 0;) {
-        const int width = Scale(buttonWidths_[i]);
+        const int width = ButtonWidth(i);
         MoveWindow(buttons_[i]->Handle(), right - width, client.top + border, width, height, TRUE);
         right -= width;
     }

@@ -26,10 +26,13 @@ public:
     std::function<void()> OnChange;
 
     // A button inside the edit, right of the ones added before it; width at
-    // 96 DPI. The edit owns it.
+    // 96 DPI, or wider where its caption needs more (the caption and a
+    // margin on each side). The edit owns it.
     TKWZButton& AddButton(const std::wstring& caption, int width, std::function<void()> onClick);
     int ButtonCount() const { return static_cast<int>(buttons_.size()); }
     TKWZButton& Button(int index) const { return *buttons_.at(static_cast<size_t>(index)); }
+    // A new caption for a button, which is widened for it where needed.
+    void SetButtonCaption(int index, const std::wstring& caption);
 
     // The edit control inside, which takes the focus.
     HWND EditHandle() const { return edit_; }
@@ -44,7 +47,8 @@ protected:
 
 private:
     void Layout();
-    int ButtonsWidth() const;
+    // A button's width at the current scale.
+    int ButtonWidth(size_t index) const;
 
     HWND edit_ = nullptr;  // a child: destroyed with this window
     std::vector<std::unique_ptr<TKWZButton>> buttons_;

@@ -6,14 +6,31 @@ TKWZImageBitmap::TKWZImageBitmap(const TKWZImage& image)
     : bitmap_(image.CreateBitmap()), width_(static_cast<int>(image.Width())), height_(static_cast<int>(image.Height())) {}
 
 void TKWZImageBitmap::Draw(HDC dc, const RECT& dest, BYTE opacity) const {
+    DrawPart(dc, dest, RECT{0, 0, width_, height_}, opacity);
+}
+
+void TKWZImageBitmap::DrawPart(HDC dc, const RECT& dest, const RECT& part, BYTE opacity) const {
     if (!bitmap_) return;
     TMemoryDC source(dc);
     TSelectObject select(source.Get(), bitmap_.Get());
     SetStretchBltMode(dc, HALFTONE);
     // The pixels are premultiplied, as AlphaBlend wants them.
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA};
-    GdiAlphaBlend(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source.Get(), 0, 0, width_,
-                  height_, blend);
+    GdiAlphaBlend(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source.Get(), part.left,
+                  part.top, part.right - part.left, part.bottom - part.top, blend);
+}
+
+TKWZSmoothBitmap::TKWZSmoothBitmap(std::unique_ptr<TKWZImage> image) : image_(std::move(image)) {}
+
+void TKWZSmoothBitmap::Draw(HDC dc, const RECT& dest, LONG extendTo) {
+    const int width = dest.right - dest.left, height = dest.bottom - dest.top;
+    if (width <= 0 || height <= 0) return;
+    if (!sized_ || sized_->Width() != width || sized_->Height() != height)
+        sized_ = std::make_unique<TKWZImageBitmap>(
+            *ResizeImage(*image_, static_cast<unsigned>(width), static_cast<unsigned>(height)));
+    sized_->Draw(dc, dest);
+    if (extendTo > dest.bottom)
+        sized_->DrawPart(dc, RECT{dest.left, dest.bottom, dest.right, extendTo}, RECT{0, height - 1, width, height});
 }
 
 TKWZImageView::TKWZImageView(TKWZWindow* parent) : TKWZCustomControl(parent, TKWZControlParams{L"TKWZImageView"}) {}

@@ -67,16 +67,27 @@ UINT TKWZLabel::TextFormat() const {
     return format;
 }
 
-SIZE TKWZLabel::PreferredSize() {
+namespace {
+
+// The rectangle the text takes, from a width (0: one line as wide as it
+// needs).
+SIZE MeasureText(HFONT font, const std::wstring& text, int width, UINT format) {
     TScreenDC screen;
-    TSelectObject font(screen.Get(), FontHandle());
-    const RECT client = ClientRect();
-    RECT rect{0, 0, wordWrap_ ? client.right : 0, 0};
-    const std::wstring text = Caption();
+    TSelectObject select(screen.Get(), font);
+    RECT rect{0, 0, width, 0};
     DrawTextW(screen.Get(), text.empty() ? L" " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()),
-              &rect, (TextFormat() & ~(DT_CENTER | DT_RIGHT)) | DT_CALCRECT);
+              &rect, (format & ~(DT_CENTER | DT_RIGHT)) | DT_CALCRECT);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
+
+}  // namespace
+
+SIZE TKWZLabel::PreferredSize() {
+    const RECT client = ClientRect();
+    return MeasureText(FontHandle(), Caption(), wordWrap_ ? client.right : 0, TextFormat());
+}
+
+SIZE TKWZLabel::TextExtent(int width) { return MeasureText(FontHandle(), Caption(), width, TextFormat()); }
 
 void TKWZLabel::PaintText(HDC dc, const RECT& client, TKWZColor color) {
     const std::wstring text = Caption();

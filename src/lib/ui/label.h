@@ -32,6 +32,11 @@ public:
     void ResetTextColor();
     TKWZColor TextColor() const;
 
+    // The size the caption takes at the width given (in pixels at the
+    // current scale; 0 for one line as wide as it needs), with the label's
+    // font and wrapping; a line for an empty caption.
+    SIZE TextExtent(int width);
+
     // Static text, read as its caption.
     TKWZAccessibleInfo AccessibleInfo() const override;
 

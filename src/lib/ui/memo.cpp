@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "lib/ui/dark_scroll_bars.h"
 #include "lib/ui/inner_edit.h"
+#include "lib/ui/style_manager.h"
 #include "lib/win/os_error.h"
 
 namespace kwz {
@@ -50,6 +52,7 @@ bool TKWZMemo::InnerAccessibleInfo(HWND inner, TKWZAccessibleInfo& info) const {
 void TKWZMemo::LookChanged(TKWZChangeSet changes) {
     TKWZCustomControl::LookChanged(changes);
     contentBrush_.Reset();
+    if (changes & kwzColorScheme) SetDarkScrollBars(edit_, TKWZStyleManager::Instance().IsDark());
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
     LayoutEdit();
     InvalidateRect(edit_, nullptr, TRUE);

@@ -9,7 +9,9 @@
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
+#include "lib/ui/dark_scroll_bars.h"
 #include "lib/ui/gdi.h"
+#include "lib/ui/style_manager.h"
 #include "lib/ui/inner_edit.h"
 #include "lib/ui/link_opener.h"
 
@@ -118,11 +120,14 @@ void TKWZRichViewer::LoadRichText(TStream* stream) {
     EDITSTREAM es{};
     es.dwCookie = reinterpret_cast<DWORD_PTR>(stream);
     es.pfnCallback = StreamIn;
+    plainText_ = false;
     SendMessageW(editor_, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&es));
     ApplyDefaultFormat();
 }
 
 void TKWZRichViewer::SetPlainText(const std::wstring& text) {
+    plainText_ = true;
+    ApplyDefaultFormat();
     SETTEXTEX st{ST_DEFAULT, 1200};
     SendMessageW(editor_, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&st), reinterpret_cast<LPARAM>(text.c_str()));
     ApplyDefaultFormat();
@@ -165,6 +170,7 @@ void TKWZRichViewer::LookChanged(TKWZChangeSet changes) {
         ScaleChanged(now.Numerator * old.Denominator, now.Denominator * old.Numerator);
     }
     SendMessageW(editor_, EM_SETBKGNDCOLOR, 0, Skin().Color(L"EditBox.Colors.Content").Ref());
+    if (changes & kwzColorScheme) SetDarkScrollBars(editor_, TKWZStyleManager::Instance().IsDark());
     ApplyDefaultFormat();
     LayoutEditor();
 }
@@ -185,14 +191,25 @@ void TKWZRichViewer::Paint(HDC dc, const RECT& client) {
                    ScaleFactor());
 }
 
-// The skin's text colour for text without its own colour; the zoom again,
-// since replacing the content resets it.
+// The skin's text colour for text without its own colour; for plain text
+// also the control's font face and size, on all of the text (the size at 96
+// DPI: the zoom scales it); the zoom again, since replacing the content
+// resets it.
 void TKWZRichViewer::ApplyDefaultFormat() {
     CHARFORMAT2W format{};
     format.cbSize = sizeof(format);
     format.dwMask = CFM_COLOR;
     format.crTextColor = Skin().Color(L"EditBox.Colors.Text").Ref();
+    if (plainText_) {
+        const TKWZFontSpec font = Font();
+        format.dwMask |= CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_CHARSET;
+        format.yHeight = font.Size * 20;  // twips
+        format.dwEffects = (font.Bold ? CFE_BOLD : 0) | (font.Italic ? CFE_ITALIC : 0);
+        format.bCharSet = DEFAULT_CHARSET;
+        lstrcpynW(format.szFaceName, font.Name.c_str(), LF_FACESIZE);
+    }
     SendMessageW(editor_, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+    if (plainText_) SendMessageW(editor_, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
     SetZoom(zoom_);
 }
 

@@ -44,6 +44,8 @@ public:
     // Replaces the content with the stream's bytes (from its position to its
     // end) read as Rich Text Format; nothing for an absent stream.
     void LoadRichText(TStream* stream);
+    // Plain text is shown in the control's font (the wizard's), which the
+    // zoom then scales with the display.
     void SetPlainText(const std::wstring& text);
     std::wstring Text() const;
 
@@ -72,6 +74,7 @@ private:
     HWND editor_ = nullptr;  // a child: destroyed with this window
     TKWZScaleFactor scale_;  // the scale the zoom was last fitted to
     int zoom_ = 100;
+    bool plainText_ = false;  // the content came from SetPlainText
 };
 
 }  // namespace kwz

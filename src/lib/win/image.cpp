@@ -3,6 +3,8 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "lib/win/com.h"
@@ -23,7 +25,80 @@ void Check(HRESULT hr, const wchar_t* step) {
     }
 }
 
+// The source pixels one destination pixel takes, and their weights
+// (summing to 1).
+struct TTaps {
+    unsigned First = 0;
+    std::vector<float> Weights;
+};
+
+// For each of count destination pixels along a line of size source pixels:
+// a tent centred on the pixel's centre mapped into the source, as wide as
+// the step between destination pixels; pixels beyond the edge repeat it.
+std::vector<TTaps> LineTaps(unsigned source, unsigned count) {
+    std::vector<TTaps> taps(count);
+    const double step = static_cast<double>(source) / count;
+    const double radius = std::max(1.0, step);
+    for (unsigned d = 0; d < count; ++d) {
+        const double centre = (d + 0.5) * step - 0.5;
+        const long first = static_cast<long>(std::ceil(centre - radius));
+        const long last = static_cast<long>(std::floor(centre + radius));
+        // Pixels beyond an edge count for the edge pixel.
+        const long lo = std::clamp<long>(first, 0, static_cast<long>(source) - 1);
+        const long hi = std::clamp<long>(last, 0, static_cast<long>(source) - 1);
+        std::vector<double> weights(static_cast<size_t>(hi - lo + 1), 0.0);
+        double total = 0;
+        for (long s = first; s <= last; ++s) {
+            const double w = 1.0 - std::fabs(s - centre) / radius;
+            if (w <= 0) continue;
+            weights[static_cast<size_t>(std::clamp(s, lo, hi) - lo)] += w;
+            total += w;
+        }
+        taps[d].First = static_cast<unsigned>(lo);
+        for (double w : weights) taps[d].Weights.push_back(static_cast<float>(w / total));
+    }
+    return taps;
+}
+
 }  // namespace
+
+std::unique_ptr<TKWZImage> ResizeImage(const TKWZImage& image, unsigned width, unsigned height) {
+    width = std::max(1u, width);
+    height = std::max(1u, height);
+    const unsigned sourceWidth = image.Width(), sourceHeight = image.Height();
+    const std::vector<uint8_t>& source = image.Pixels();
+    if (width == sourceWidth && height == sourceHeight) return std::make_unique<TKWZImage>(width, height, source);
+    // Rows first, into floats; then columns, rounded back to bytes.
+    const std::vector<TTaps> across = LineTaps(sourceWidth, width);
+    std::vector<float> rows(size_t(width) * sourceHeight * 4);
+    for (unsigned y = 0; y < sourceHeight; ++y)
+        for (unsigned x = 0; x < width; ++x) {
+            const TTaps& t = across[x];
+            float sum[4] = {0, 0, 0, 0};
+            for (size_t i = 0; i < t.Weights.size(); ++i) {
+                const uint8_t* p = &source[(size_t(y) * sourceWidth + t.First + i) * 4];
+                for (int c = 0; c < 4; ++c) sum[c] += t.Weights[i] * p[c];
+            }
+            std::copy(sum, sum + 4, &rows[(size_t(y) * width + x) * 4]);
+        }
+    const std::vector<TTaps> down = LineTaps(sourceHeight, height);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    for (unsigned y = 0; y < height; ++y) {
+        const TTaps& t = down[y];
+        for (unsigned x = 0; x < width; ++x) {
+            float sum[4] = {0, 0, 0, 0};
+            for (size_t i = 0; i < t.Weights.size(); ++i) {
+                const float* p = &rows[((t.First + i) * size_t(width) + x) * 4];
+                for (int c = 0; c < 4; ++c) sum[c] += t.Weights[i] * p[c];
+            }
+            uint8_t* out = &pixels[(size_t(y) * width + x) * 4];
+            for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>(std::clamp(std::lround(sum[c]), 0L, 255L));
+            // Premultiplied colour never exceeds its alpha.
+            for (int c = 0; c < 3; ++c) out[c] = std::min(out[c], out[3]);
+        }
+    }
+    return std::make_unique<TKWZImage>(width, height, std::move(pixels));
+}
 
 HBITMAP TKWZImage::CreateBitmap() const {
     BITMAPINFO info{};

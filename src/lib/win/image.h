@@ -39,6 +39,13 @@ private:
     std::vector<uint8_t> pixels_;
 };
 
+// The image resampled to width x height (both at least 1): each pixel
+// weighs the source pixels under it with a tent filter as wide as the
+// scale step (at least one pixel), so a picture made smaller keeps smooth
+// edges and one made larger is interpolated. Premultiplied pixels blend as
+// they are.
+std::unique_ptr<TKWZImage> ResizeImage(const TKWZImage& image, unsigned width, unsigned height);
+
 // Decodes the first frame of an image file held in memory. The imaging
 // component is created through COM, which is initialised for the call when
 // the thread has not done so. Raises EImageError.

@@ -5,7 +5,7 @@
 
 TInstallerPageAddons::TInstallerPageAddons()
     : description_(Resources().LoadStringList(L"addons.ini")),
-      picture_(std::make_unique<kwz::TKWZImageBitmap>(*Resources().LoadImage(description_->Values(L"I0")))) {}
+      picture_(std::make_unique<TWizardArtwork>(Resources(), description_->Values(L"I0"), ScaleFactor())) {}
 
 void TInstallerPageAddons::CreateControls() {
     auto& heading = CreateLabel(Bounds(40, 30, 300, 40), L"L0", true);
@@ -28,7 +28,8 @@ void TInstallerPageAddons::Localize() {
 void TInstallerPageAddons::Paint(HDC dc, const RECT& client) {
     TInstallerPage::Paint(dc, client);
     const int right = client.right - Scale(10);
-    picture_->Draw(dc, RECT{right - Scale(picture_->Width()), 0, right, Scale(picture_->Height())});
+    const SIZE size = picture_->DesignSize();
+    picture_->Draw(dc, RECT{right - Scale(size.cx), 0, right, Scale(size.cy)}, ScaleFactor());
 }
 
 void TInstallerPageAddons::Prepare() {

@@ -10,6 +10,7 @@
 #include "lib/ui/formatted_label.h"
 #include "lib/ui/image_view.h"
 #include "ui/installer_page.h"
+#include "ui/wizard_artwork.h"
 
 class TInstallerPageAddons : public TInstallerPage {
 public:
@@ -31,7 +32,7 @@ private:
     void WriteChoices();
 
     std::unique_ptr<kwz::TKWZStringList> description_;
-    std::unique_ptr<kwz::TKWZImageBitmap> picture_;
+    std::unique_ptr<TWizardArtwork> picture_;
     kwz::TKWZFormattedLabel* firstLink_ = nullptr;
     kwz::TKWZFormattedLabel* secondLink_ = nullptr;
     kwz::TKWZCheckBox* CB2 = nullptr;  // shell extensions
