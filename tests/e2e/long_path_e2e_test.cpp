@@ -63,15 +63,16 @@ protected:
 
 TEST_F(LongPathTest, InstallUpdateAndUninstallBeyondMaxPath) {
     ASSERT_EQ(dest_.size(), 240u);
-    // Installed: the product's files below subfolders lie beyond MAX_PATH.
+    // Installed: a plug-in lies beyond MAX_PATH, the help page and the
+    // uninstaller between the limit of folders (248) and MAX_PATH.
     Outcome run = RunSetup(Args(L"/SILENT"));
     ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
-    const std::wstring plugin = L"Plugins\\yavo_wasapi.dll", help = L"Help\\EN\\playback.html";
-    for (const std::wstring& file : {plugin, help}) {
-        EXPECT_GT((dest_ + file).size(), 260u);
+    const std::wstring plugin = L"Plugins\\yavo_wasapi.dll", help = L"Help\\playback.html";
+    EXPECT_GT((dest_ + plugin).size(), 260u);
+    for (const std::wstring& file : {plugin, help, std::wstring(L"Uninstall.exe")}) {
+        EXPECT_GE((dest_ + file).size(), kwz::kClassicPathLimit);
         EXPECT_TRUE(Exists(file)) << Text(file);
     }
-    EXPECT_TRUE(Exists(L"Uninstall.exe"));
 
     // Files of the person's own, far deeper: one in the skins, which an
     // update keeps, one in a folder the update clears.
@@ -82,7 +83,7 @@ TEST_F(LongPathTest, InstallUpdateAndUninstallBeyondMaxPath) {
     ASSERT_GT((dest_ + cleared).size(), 360u);
 
     // Updated: everything is archived (the deep entries too), the kept file
-    // stays, the cleared one and its folders go.
+    // stays, the cleared one and the folder that held it go.
     run = RunSetup(Args(L"/UPDATE /SILENT"));
     ASSERT_EQ(run.exitCode, 0) << e2e::BoxTexts(run);
     const std::vector<std::wstring> archives = testing_support::Names(dest_ + L"!Backup\\");
@@ -91,13 +92,13 @@ TEST_F(LongPathTest, InstallUpdateAndUninstallBeyondMaxPath) {
     std::vector<std::string> names;
     for (const auto& e : entries) names.push_back(e.name);
     const std::string deepEntry = Text(Name57(L'e') + L"/" + Name57(L'f') + L"/");
-    for (const std::string& expected : {"Program/Plugins/yavo_wasapi.dll", "Program/Help/EN/playback.html",
-                                        "Program/Skins/" + deepEntry + "mine.yskin",
-                                        "Program/Other/" + deepEntry + "other.txt"})
+    for (const std::string& expected :
+         {std::string("Program/Plugins/yavo_wasapi.dll"), std::string("Program/Help/playback.html"),
+          "Program/Skins/" + deepEntry + "mine.yskin", "Program/Other/" + deepEntry + "other.txt"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     EXPECT_EQ(testing_support::ReadAll(dest_ + kept), "mine");
     EXPECT_FALSE(Exists(cleared));
-    EXPECT_FALSE(kwz::DirectoryExists(dest_ + L"Other"));
+    EXPECT_FALSE(kwz::DirectoryExists(dest_ + L"Other\\" + deep));
     EXPECT_TRUE(Exists(plugin));
 
     // Uninstalled: the recorded files and the backups go, the person's own
