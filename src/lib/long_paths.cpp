@@ -26,6 +26,14 @@ bool IsFullyQualified(const std::wstring& path) {
 
 #ifdef _WIN32
 
+// The "\\?\" form of a full path (a drive path or a server share) that the
+// system has already resolved.
+std::wstring ExtendedLengthForm(const std::wstring& fullPath) {
+    if (fullPath.size() >= 2 && fullPath[0] == L'\\' && fullPath[1] == L'\\')
+        return L"\\\\?\\UNC\\" + fullPath.substr(2);
+    return L"\\\\?\\" + fullPath;
+}
+
 // GetFullPathNameW (which takes paths of any length in its wide form); empty
 // when it fails.
 std::wstring FullPath(const std::wstring& path) {
@@ -40,13 +48,6 @@ std::wstring FullPath(const std::wstring& path) {
 #endif
 
 }  // namespace
-
-std::wstring ExtendedLengthForm(const std::wstring& fullPath) {
-    if (IsDeviceForm(fullPath)) return fullPath;
-    if (fullPath.size() >= 2 && fullPath[0] == L'\\' && fullPath[1] == L'\\')
-        return L"\\\\?\\UNC\\" + fullPath.substr(2);
-    return L"\\\\?\\" + fullPath;
-}
 
 std::wstring FileSystemPath(const std::wstring& path) {
     if (IsDeviceForm(path)) return path;

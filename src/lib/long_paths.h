@@ -24,8 +24,4 @@ constexpr size_t kClassicPathLimit = 248;
 // and logs show the path as the person gave it.
 std::wstring FileSystemPath(const std::wstring& path);
 
-// The "\\?\" form of a full path (a drive path or a server share) that the
-// system has already resolved; exposed for its test.
-std::wstring ExtendedLengthForm(const std::wstring& fullPath);
-
 }  // namespace kwz
