@@ -15,6 +15,7 @@
 #include "core/package/setup_package.h"
 #include "core/package/uninstall_records.h"
 #include "lib/ini_file.h"
+#include "lib/long_paths.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/md5.h"
@@ -90,7 +91,7 @@ bool CreateTree(const std::wstring& path) {
     if (kwz::DirectoryExists(path)) return true;
     std::wstring parent = kwz::ExcludeTrailingBackslash(kwz::ExtractFilePath(path));
     if (!parent.empty() && parent != path && !CreateTree(parent)) return false;
-    return CreateDirectoryW(path.c_str(), nullptr) || kwz::DirectoryExists(path);
+    return CreateDirectoryW(kwz::FileSystemPath(path).c_str(), nullptr) || kwz::DirectoryExists(path);
 }
 
 }  // namespace
@@ -128,7 +129,7 @@ void TInstallerExtractHelper::PlaceFile(kwz::TReplacingFileStream& file) {
         return;
     }
     // A file in use can usually still be renamed; the new one takes its place.
-    MoveFileW(path.c_str(), (path + L".bak").c_str());
+    MoveFileW(kwz::FileSystemPath(path).c_str(), kwz::FileSystemPath(path + L".bak").c_str());
     for (;;) {
         if (file.TryReplace()) {
             kwz::LogLine(L"Written: " + path);
@@ -260,7 +261,7 @@ uint32_t SizeInKiB(const std::vector<std::wstring>& paths) {
     for (const std::wstring& path : paths) {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (!seen.insert(kwz::UpperCase(path)).second ||
-            !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+            !GetFileAttributesExW(kwz::FileSystemPath(path).c_str(), GetFileExInfoStandard, &data))
             continue;
         bytes += (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
     }

@@ -7,8 +7,10 @@
 #include <set>
 #include <vector>
 
+#include "lib/long_paths.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/folder_visitor.h"
 #include "lib/win/os_error.h"
 #include "lib/win/protected_folders.h"
 #include "lib/win/run_log.h"
@@ -56,7 +58,7 @@ std::wstring NewTempName() {
 // file for deletion at the next restart.
 bool MoveAsideUntilRestart(const std::wstring& path) {
     const std::wstring moved = NewTempName();
-    if (moved.empty() || !MoveFileExW(path.c_str(), moved.c_str(), 0)) return false;
+    if (moved.empty() || !MoveFileExW(kwz::FileSystemPath(path).c_str(), moved.c_str(), 0)) return false;
     if (MoveFileExW(moved.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) restartRequired = true;
     return true;
 }
@@ -67,24 +69,19 @@ struct FolderEntries {
     std::vector<std::wstring> links;
 };
 
-FolderEntries ListFolder(const std::wstring& folder) {
+// The entries of folder (with a trailing backslash) by kind; a link to a file
+// counts as a file (deleting it removes the name), a link to a folder is
+// listed apart, to be removed without being entered.
+FolderEntries ListByKind(const std::wstring& folder) {
     FolderEntries entries;
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                   nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return entries;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring path = folder + name;
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            entries.files.push_back(path);
-        else if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            entries.links.push_back(path);
+    for (const kwz::TFolderEntry& entry : kwz::ListFolder(folder, kwz::TLinkRule::Report)) {
+        if (!entry.IsFolder())
+            entries.files.push_back(entry.Path);
+        else if (entry.IsLink())
+            entries.links.push_back(entry.Path);
         else
-            entries.folders.push_back(path);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+            entries.folders.push_back(entry.Path);
+    }
     return entries;
 }
 
@@ -93,14 +90,14 @@ bool DeleteTree(const std::wstring& folder, bool scheduleInPlace);
 // Deletes the content of folder (with a trailing backslash); false at the
 // first entry that stays (and, with scheduleInPlace, is not scheduled).
 bool DeleteFolderContent(const std::wstring& folder, bool scheduleInPlace) {
-    const FolderEntries entries = ListFolder(folder);
+    const FolderEntries entries = ListByKind(folder);
     for (const std::wstring& file : entries.files)
         if (!(scheduleInPlace ? DeleteFileNowOrAtRestart(file) : DeleteFileWithRestartFallback(file))) return false;
     for (const std::wstring& sub : entries.folders)
         if (!DeleteTree(sub, scheduleInPlace) && !(scheduleInPlace && IsScheduled(sub))) return false;
     // A link's target lies outside this tree: remove the link only.
     for (const std::wstring& link : entries.links) {
-        if (!RemoveDirectoryW(link.c_str())) return false;
+        if (!RemoveDirectoryW(kwz::FileSystemPath(link).c_str())) return false;
         kwz::LogLine(L"Deleted link: " + link);
     }
     return true;
@@ -108,12 +105,12 @@ bool DeleteFolderContent(const std::wstring& folder, bool scheduleInPlace) {
 
 // The deletion itself; path has no trailing backslash unless it is a root.
 bool DeleteTree(const std::wstring& path, bool scheduleInPlace) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(kwz::FileSystemPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     const bool isLink = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
     if (!isLink && !DeleteFolderContent(kwz::IncludeTrailingBackslash(path), scheduleInPlace)) return false;
-    if (RemoveDirectoryW(path.c_str()))
+    if (RemoveDirectoryW(kwz::FileSystemPath(path).c_str()))
         kwz::LogLine(L"Deleted folder: " + path);
     else if (scheduleInPlace && !isLink)
         RemoveFolderAfterScheduledContent(path);
@@ -124,8 +121,8 @@ bool DeleteTree(const std::wstring& path, bool scheduleInPlace) {
 
 bool DeleteFileWithRestartFallback(const std::wstring& path) {
     if (!kwz::FileExists(path)) return true;
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(path.c_str())) {
+    SetFileAttributesW(kwz::FileSystemPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileW(kwz::FileSystemPath(path).c_str())) {
         kwz::LogLine(L"Deleted: " + path);
         return true;
     }
@@ -136,8 +133,8 @@ bool DeleteFileWithRestartFallback(const std::wstring& path) {
 
 bool DeleteFileNowOrAtRestart(const std::wstring& path) {
     if (!kwz::FileExists(path)) return true;
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(path.c_str())) {
+    SetFileAttributesW(kwz::FileSystemPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileW(kwz::FileSystemPath(path).c_str())) {
         kwz::LogLine(L"Deleted: " + path);
         return true;
     }
@@ -156,11 +153,11 @@ bool DeleteFileNowOrAtRestart(const std::wstring& path) {
 bool RemoveFolderAfterScheduledContent(const std::wstring& folder) {
     const std::wstring path = kwz::ExcludeTrailingBackslash(folder);
     if (IsScheduled(path)) return true;
-    const FolderEntries entries = ListFolder(path + L"\\");
+    const FolderEntries entries = ListByKind(path + L"\\");
     for (const auto* list : {&entries.files, &entries.folders, &entries.links})
         for (const std::wstring& entry : *list)
             if (!IsScheduled(entry)) return false;
-    if (!MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
+    if (!MoveFileExW(kwz::FileSystemPath(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
     RememberScheduled(path);
     kwz::LogLine(L"Folder deleted at the next restart: " + path);
     return true;
@@ -180,14 +177,16 @@ bool DeleteFolderTree(const std::wstring& folder, bool scheduleInPlace) {
 }
 
 bool ReplaceFileAtRestart(const std::wstring& newFile, const std::wstring& target) {
-    if (!MoveFileExW(newFile.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING))
+    if (!MoveFileExW(kwz::FileSystemPath(newFile).c_str(), kwz::FileSystemPath(target).c_str(),
+                     MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING))
         return false;
     restartRequired = true;
     return true;
 }
 
 bool DeleteFileAtRestart(const std::wstring& path) {
-    if (!kwz::FileExists(path) || !MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
+    if (!kwz::FileExists(path) || !MoveFileExW(kwz::FileSystemPath(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+        return false;
     restartRequired = true;
     RememberScheduled(path);
     kwz::LogLine(L"Deleted at the next restart (in use): " + path);

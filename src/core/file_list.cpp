@@ -8,6 +8,7 @@
 #include "lib/replacing_file_stream.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/folder_visitor.h"
 #include "lib/win/reparse_points.h"
 
 void TInstallerFileList::Add(const std::wstring& sourcePath, const std::wstring& targetName) {
@@ -27,26 +28,16 @@ void TInstallerFileList::AddFolderFiles(const std::wstring& folder, size_t rootL
                                         const std::wstring& excludePrefix, const std::wstring& targetPrefix) {
     if (!excludePrefix.empty() && kwz::StartsText(excludePrefix, folder)) return;
 
+    // A linked folder (junction, symbolic link) leads out of the tree: what
+    // lies there is not the tree's to list. A linked file's content is
+    // another file's: neither listed nor read through.
     std::vector<std::wstring> subfolders;
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                   nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring path = folder + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            // A linked folder (junction, symbolic link) leads out of the
-            // tree: what lies there is not the tree's to list.
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) subfolders.push_back(name);
-        }
-        // A linked file's content is another file's: neither listed nor
-        // read through.
-        else if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            Add(path, targetPrefix + path.substr(rootLength));
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    for (const kwz::TFolderEntry& entry : kwz::ListFolder(folder, kwz::TLinkRule::Skip)) {
+        if (entry.IsFolder())
+            subfolders.push_back(entry.Name);
+        else
+            Add(entry.Path, targetPrefix + entry.Path.substr(rootLength));
+    }
 
     std::stable_sort(subfolders.begin(), subfolders.end(), [](const std::wstring& a, const std::wstring& b) {
         return StrCmpLogicalW(a.c_str(), b.c_str()) < 0;

@@ -10,6 +10,7 @@
 #include "lib/ini_file.h"
 #include "lib/path_parts.h"
 #include "lib/streams.h"
+#include "lib/win/folder_visitor.h"
 
 namespace {
 
@@ -30,17 +31,12 @@ std::vector<std::wstring> Records(kwz::TStream& text, const std::wstring& dest) 
     return files;
 }
 
-// The files directly in the installation's backup folder.
+// The files directly in the installation's backup folder (links to files
+// too: they are names in it).
 std::vector<std::wstring> BackupFolderFiles(const std::wstring& dest) {
     std::vector<std::wstring> files;
-    const std::wstring folder = dest + L"!Backup\\";
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return files;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(folder + data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    for (const kwz::TFolderEntry& entry : kwz::ListFolder(dest + L"!Backup\\", kwz::TLinkRule::Report))
+        if (!entry.IsFolder()) files.push_back(entry.Path);
     return files;
 }
 

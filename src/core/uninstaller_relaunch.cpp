@@ -4,6 +4,7 @@
 
 #include "core/file_deletion.h"
 #include "core/installer_types.h"
+#include "lib/long_paths.h"
 #include "lib/path_parts.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
@@ -19,7 +20,7 @@ constexpr wchar_t kCopyFolderPrefix[] = L"YAVO-";
 // Deletes a file or an empty folder at the next restart. The temporary copies
 // are not part of the installation: their schedule asks for no restart.
 void DeleteAtRestart(const std::wstring& path) {
-    MoveFileExW(kwz::ExcludeTrailingBackslash(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    MoveFileExW(kwz::FileSystemPath(kwz::ExcludeTrailingBackslash(path)).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // Schedules the private folder for deletion when the relaunch is over, so
@@ -39,7 +40,8 @@ private:
 
 std::wstring CopyToTemp(const std::wstring& source, const std::wstring& folder) {
     const std::wstring target = folder + kwz::ExtractFileName(source);
-    if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) kwz::RaiseLastOSError(source + L" -> " + target);
+    if (!CopyFileW(kwz::FileSystemPath(source).c_str(), kwz::FileSystemPath(target).c_str(), FALSE))
+        kwz::RaiseLastOSError(source + L" -> " + target);
     DeleteAtRestart(target);
     return target;
 }
@@ -154,8 +156,9 @@ std::wstring AsideName(const std::wstring& path) {
 bool MoveAside(const std::wstring& path, std::vector<std::wstring>& movedAside) {
     const std::wstring aside = AsideName(path);
     if (aside.empty()) return false;
-    if (!MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(aside.c_str());
+    if (!MoveFileExW(kwz::FileSystemPath(path).c_str(), kwz::FileSystemPath(aside).c_str(),
+                     MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(kwz::FileSystemPath(aside).c_str());
         return false;
     }
     kwz::LogLine(L"Moved aside until the first process has ended: " + path + L" -> " + aside);
@@ -175,8 +178,8 @@ int TUninstallerHandOver::Release(int exitCode, DWORD timeoutMs) {
             continue;
         }
         if (!kwz::FileExists(path)) continue;
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (DeleteFileW(path.c_str())) {
+        SetFileAttributesW(kwz::FileSystemPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (DeleteFileW(kwz::FileSystemPath(path).c_str())) {
             kwz::LogLine(L"Deleted: " + path);
             continue;
         }
@@ -200,7 +203,7 @@ int TUninstallerHandOver::Release(int exitCode, DWORD timeoutMs) {
         // A folder that still holds something (the user's files, kept
         // backups) stays; one that holds only what waits for the restart goes
         // after it.
-        if (RemoveDirectoryW(kwz::ExcludeTrailingBackslash(path).c_str()))
+        if (RemoveDirectoryW(kwz::FileSystemPath(kwz::ExcludeTrailingBackslash(path)).c_str()))
             kwz::LogLine(L"Deleted folder: " + path);
         else if (GetLastError() != ERROR_DIR_NOT_EMPTY)
             DeleteAtRestart(path);

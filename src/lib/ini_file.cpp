@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "exceptions.h"
+#include "long_paths.h"
 #include "replacing_file_stream.h"
 #include "strings.h"
 
@@ -148,9 +149,9 @@ std::vector<uint8_t> ReadToEnd(TStream& stream) {
 void ClearFileAttributes(const std::wstring& fileName) {
 #ifdef _WIN32
     // A link's attributes are left alone: the file it leads to is not this one.
-    const DWORD attributes = GetFileAttributesW(fileName.c_str());
+    const DWORD attributes = GetFileAttributesW(FileSystemPath(fileName).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        SetFileAttributesW(fileName.c_str(), FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesW(FileSystemPath(fileName).c_str(), FILE_ATTRIBUTE_NORMAL);
 #else
     struct stat st {};
     std::string path = NativePath(fileName);

@@ -3,11 +3,14 @@
 #include <cwctype>
 
 #include "lib/exceptions.h"
+#include "lib/long_paths.h"
 #include "lib/path_parts.h"
 #include "lib/strings.h"
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cwchar>
 #else
 #include <cerrno>
 #include <cstdio>
@@ -26,19 +29,46 @@ namespace {
 
 #ifdef _WIN32
 
-// A new empty file of a unique short name ("~ypXXXX.tmp") in the folder; the
-// system creates it, so no other writer can take the name.
-std::wstring NewTempFile(const std::wstring& folder) {
-    wchar_t name[MAX_PATH + 1] = {};
-    const std::wstring where = folder.empty() ? std::wstring(L".") : folder;
-    if (GetTempFileNameW(where.c_str(), L"~yp", 0, name) == 0) return std::wstring();
-    return name;
+// Whether a create that failed with code found the name taken (by a file, a
+// folder, or a file waiting to be deleted) rather than the folder refusing.
+bool NameTaken(const std::wstring& path, DWORD code) {
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return true;
+    return code == ERROR_ACCESS_DENIED && GetFileAttributesW(FileSystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void RemoveFile(const std::wstring& path) { DeleteFileW(path.c_str()); }
+// A new empty file of a unique short name ("~ypXXXX.tmp", one to four
+// hexadecimal digits) in the folder, created here only if no file has that
+// name, so no other writer can take it. The system's own temporary-name call
+// is not used: it takes no folder of MAX_PATH - 14 characters or more. Empty
+// (with the reason as the last error) when none can be made.
+std::wstring NewTempFile(const std::wstring& folder) {
+    constexpr unsigned kNames = 0xFFFF;
+    const unsigned start = (GetTickCount() ^ GetCurrentThreadId()) % kNames;
+    for (unsigned i = 0; i < kNames; ++i) {
+        wchar_t digits[8] = {};
+        swprintf(digits, 8, L"%X", (start + i) % kNames + 1);
+        const std::wstring name = folder + L"~yp" + digits + L".tmp";
+        HANDLE file = CreateFileW(FileSystemPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);  // only reserves the name; the stream opens it again
+            return name;
+        }
+        const DWORD code = GetLastError();
+        if (!NameTaken(name, code)) {
+            SetLastError(code);
+            return std::wstring();
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return std::wstring();
+}
+
+void RemoveFile(const std::wstring& path) { DeleteFileW(FileSystemPath(path).c_str()); }
 
 bool MoveOver(const std::wstring& from, const std::wstring& to) {
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveFileExW(FileSystemPath(from).c_str(), FileSystemPath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 uint32_t LastErrorCode() { return GetLastError(); }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exceptions.h"
+#include "long_paths.h"
 #include "strings.h"
 
 #ifdef _WIN32
@@ -139,7 +140,7 @@ TFileStream::TFileStream(const std::wstring& fileName, FileMode mode) : fileName
             disposition = CREATE_ALWAYS;
             break;
     }
-    HANDLE h = CreateFileW(fileName.c_str(), access, share, nullptr, disposition,
+    HANDLE h = CreateFileW(FileSystemPath(fileName).c_str(), access, share, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw EFOpenError((mode == FileMode::Create ? L"Cannot create file \"" : L"Cannot open file \"") +

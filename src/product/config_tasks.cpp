@@ -10,6 +10,7 @@
 #include "core/installer.h"
 #include "core/product_info.h"
 #include "core/file_list.h"
+#include "lib/long_paths.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/os_error.h"
@@ -29,7 +30,7 @@ void RenameIfExists(const std::wstring& folder, const std::wstring& oldName, con
     const std::wstring from = folder + oldName;
     if (!kwz::FileExists(from)) return;
     const std::wstring to = folder + newName;
-    if (MoveFileW(from.c_str(), to.c_str())) return;
+    if (MoveFileW(kwz::FileSystemPath(from).c_str(), kwz::FileSystemPath(to).c_str())) return;
     const DWORD error = GetLastError();
     if (filesToDelete && kwz::FileExists(to) && TSetupHelper::SameContent(from, to)) {
         kwz::LogLine(L"Renamed by an earlier run: " + to);

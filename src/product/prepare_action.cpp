@@ -17,8 +17,10 @@
 #include "core/package/installer_script.h"
 #include "core/summary_builder.h"
 #include "core/language_keys.h"
+#include "lib/long_paths.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/folder_visitor.h"
 #include "lib/win/os_error.h"
 #include "lib/win/protected_folders.h"
 #include "lib/win/reparse_points.h"
@@ -76,7 +78,7 @@ const ObsoleteFolder kObsoleteFolders[] = {
 // The size of a file; false when it cannot be queried.
 bool FileSize(const std::wstring& path, int64_t& size) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (!GetFileAttributesExW(kwz::FileSystemPath(path).c_str(), GetFileExInfoStandard, &data)) return false;
     size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return true;
 }
@@ -84,8 +86,9 @@ bool FileSize(const std::wstring& path, int64_t& size) {
 // The system's error code of a failure to read the file, for a failure that
 // carries none: the file is asked once more.
 DWORD FailureCode(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(kwz::FileSystemPath(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
     CloseHandle(file);
     return ERROR_SUCCESS;
@@ -115,19 +118,13 @@ bool IsBackupArchiveName(const std::wstring& name) {
 std::vector<std::wstring> ListArchives(const std::wstring& folder) {
     std::vector<std::wstring> archives;
     if (kwz::IsReparsePoint(kwz::ExcludeTrailingBackslash(folder))) return archives;
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW((folder + L"z Before install *.zip").c_str(), FindExInfoBasic, &data,
-                                   FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return archives;
-    do {
-        // The pattern also matches short names; the long name must match too.
-        // A link or a second name of another file under an archive's name is
-        // not this installation's archive: neither read nor deleted.
-        if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-            IsBackupArchiveName(data.cFileName) && !kwz::HasOtherNames(folder + data.cFileName))
-            archives.push_back(folder + data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    // The pattern also matches short names; the long name must match too.
+    // A link or a second name of another file under an archive's name is not
+    // this installation's archive: neither read nor deleted.
+    const std::wstring pattern = L"z Before install *.zip";
+    for (const kwz::TFolderEntry& entry : kwz::ListFolder(folder, kwz::TLinkRule::Skip, pattern))
+        if (!entry.IsFolder() && IsBackupArchiveName(entry.Name) && !kwz::HasOtherNames(entry.Path))
+            archives.push_back(entry.Path);
     std::sort(archives.begin(), archives.end(), LocaleLess);
     return archives;
 }
@@ -202,7 +199,8 @@ void DeleteFiles(const kwz::TKWZStringList& files, const std::set<std::wstring>&
     folders.assign(unique.begin(), unique.end());
     std::sort(folders.begin(), folders.end(), LocaleLess);
     for (size_t i = folders.size(); i-- > 0;)
-        if (RemoveDirectoryW(folders[i].c_str())) kwz::LogLine(L"Deleted folder: " + folders[i]);
+        if (RemoveDirectoryW(kwz::FileSystemPath(folders[i]).c_str()))
+            kwz::LogLine(L"Deleted folder: " + folders[i]);
 }
 
 }  // namespace

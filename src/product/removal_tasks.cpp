@@ -15,6 +15,7 @@
 #include "core/product_info.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/folder_visitor.h"
 #include "lib/win/reparse_points.h"
 #include "lib/win/run_log.h"
 #include "lib/win/shell_folders.h"
@@ -110,17 +111,10 @@ void RemoveOwnLinksIn(const std::wstring& folder, const std::wstring& dest) {
         kwz::LogLine(L"Kept (a link to another folder): " + folder);
         return;
     }
+    // Links are listed, never entered: a linked folder is kept as it is below.
     std::vector<std::wstring> files, folders;
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..") continue;
-            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? folders : files).push_back(folder + name);
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
+    for (const kwz::TFolderEntry& entry : kwz::ListFolder(folder, kwz::TLinkRule::Report))
+        (entry.IsFolder() ? folders : files).push_back(entry.Path);
     for (const std::wstring& file : files) {
         const size_t dot = file.rfind(L'.');
         if (dot != std::wstring::npos && kwz::SameText(file.substr(dot), L".lnk"))

@@ -3,13 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "core/installer_errors.h"
+#include "lib/long_paths.h"
 #include "lib/streams.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/folder_visitor.h"
 #include "lib/win/reparse_points.h"
 
 namespace {
@@ -60,36 +61,19 @@ bool CopyNew(const std::wstring& source, const std::wstring& target) {
     throw EInstallerInstallError(CannotCopy(source, target) + L": a different file of that name is there");
 }
 
-// The entries of folder (with a trailing backslash) that are no links, as
-// names with their directory flag; the search is closed before anything is
-// done with them, so a failure while copying leaves no open handle.
-bool ListPlainEntries(const std::wstring& folder, std::vector<std::pair<std::wstring, bool>>& entries) {
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return false;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        // A link leads out of the tree (or back into it): neither followed
-        // nor copied, so no other file's content is copied in its place.
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-        entries.emplace_back(name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return true;
-}
-
 // Copies the entries of source into target (both with a trailing
 // backslash); target is made when the first entry is copied. False at the
-// first failure, and for a target folder that is a link.
+// first failure, and for a target folder that is a link. A link in source
+// leads out of the tree (or back into it): it is neither followed nor
+// copied, so no other file's content is copied in its place.
 bool CopyTree(const std::wstring& source, const std::wstring& target) {
     if (kwz::IsReparsePoint(kwz::ExcludeTrailingBackslash(target))) return false;
-    std::vector<std::pair<std::wstring, bool>> entries;
-    if (!ListPlainEntries(source, entries)) return false;
-    for (const auto& [name, folder] : entries) {
+    const auto entries = kwz::TryListFolder(source, kwz::TLinkRule::Skip);
+    if (!entries) return false;
+    for (const kwz::TFolderEntry& entry : *entries) {
         if (!CreateTree(target)) return false;
-        const bool ok = folder ? CopyTree(source + name + L"\\", target + name + L"\\")
-                               : CopyNew(source + name, target + name);
+        const bool ok = entry.IsFolder() ? CopyTree(entry.Path + L"\\", target + entry.Name + L"\\")
+                                         : CopyNew(entry.Path, target + entry.Name);
         if (!ok) return false;
     }
     return true;
@@ -131,19 +115,9 @@ bool TSetupHelper::SameContent(const std::wstring& a, const std::wstring& b) {
 void TSetupHelper::RemoveEmptyFolders(const std::wstring& folder) {
     const std::wstring path = kwz::ExcludeTrailingBackslash(folder);
     if (!kwz::DirectoryExists(path) || kwz::IsReparsePoint(path)) return;
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-    if (find != INVALID_HANDLE_VALUE) {
-        std::vector<std::wstring> subfolders;
-        do {
-            const std::wstring name = data.cFileName;
-            if (name != L"." && name != L".." && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                subfolders.push_back(path + L"\\" + name);
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-        for (const std::wstring& sub : subfolders) RemoveEmptyFolders(sub);
-    }
-    // Fails, as it should, while anything is left inside.
-    RemoveDirectoryW(path.c_str());
+    // Each removal fails, as it should, while anything is left inside.
+    kwz::VisitFolderTree(path + L"\\", kwz::TLinkRule::Skip, [](const kwz::TFolderEntry& entry) {
+        if (entry.IsFolder()) RemoveDirectoryW(kwz::FileSystemPath(entry.Path).c_str());
+    });
+    RemoveDirectoryW(kwz::FileSystemPath(path).c_str());
 }

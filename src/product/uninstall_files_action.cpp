@@ -10,8 +10,10 @@
 #include "core/package/uninstall_records.h"
 #include "core/uninstaller_relaunch.h"
 #include "lib/ini_file.h"
+#include "lib/long_paths.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
+#include "lib/win/folder_visitor.h"
 #include "lib/win/reparse_points.h"
 #include "lib/win/user_accounts.h"
 #include "lib/win/run_log.h"
@@ -55,19 +57,9 @@ int32_t Percent(size_t done, size_t total) {
 // subfolders. Links are neither entered nor listed: what they lead to is not
 // the installation's, and removing the link is not either.
 void AddSubfolders(const std::wstring& folder, std::vector<TInstallerActionUninstallFiles::TFolder>& list) {
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            continue;
-        const std::wstring sub = folder + name + L"\\";
-        AddSubfolders(sub, list);
-        list.push_back({sub, false});
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    kwz::VisitFolderTree(folder, kwz::TLinkRule::Skip, [&list](const kwz::TFolderEntry& entry) {
+        if (entry.IsFolder()) list.push_back({entry.Path + L"\\", false});
+    });
 }
 
 bool IsUninstallerFile(const std::wstring& dest, const std::wstring& path) {
@@ -84,16 +76,11 @@ void DeleteInstallationFolder(const std::wstring& dest, bool keepUninstaller) {
         DeleteFolderTree(dest, true);
         return;
     }
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileExW((dest + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return;
+    // Links are listed to be removed as names; DeleteFolderTree never enters
+    // a folder link.
     std::vector<std::wstring> files, folders;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? folders : files).push_back(dest + name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    for (const kwz::TFolderEntry& entry : kwz::ListFolder(dest, kwz::TLinkRule::Report))
+        (entry.IsFolder() ? folders : files).push_back(entry.Path);
     for (const std::wstring& file : files)
         if (!IsUninstallerFile(dest, file) && !DeleteFileNowOrAtRestart(file)) return;
     for (const std::wstring& folder : folders)
@@ -179,7 +166,8 @@ void TInstallerActionUninstallFiles::Execute() {
     }
     for (const TFolder& folder : folders) {
         if (!folder.Marked) {
-            if (RemoveDirectoryW(kwz::ExcludeTrailingBackslash(folder.Path).c_str()))
+            const std::wstring path = kwz::ExcludeTrailingBackslash(folder.Path);
+            if (RemoveDirectoryW(kwz::FileSystemPath(path).c_str()))
                 kwz::LogLine(L"Deleted folder: " + folder.Path);
             else
                 RemoveFolderAfterScheduledContent(folder.Path);

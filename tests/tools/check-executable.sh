@@ -1,7 +1,8 @@
 #!/bin/bash
-# Checks the shipped executable: a 64-bit PE, its manifest embedded, and an
-# import table that names only DLLs Windows always loads from System32 (so a
-# DLL planted beside the setup program is never picked up).
+# Checks the shipped executable: a 64-bit PE, its manifest embedded (and
+# long-path aware), and an import table that names only DLLs Windows always
+# loads from System32 (so a DLL planted beside the setup program is never
+# picked up).
 # Usage: check-executable.sh OBJDUMP EXE
 set -euo pipefail
 objdump=$1; exe=$2
@@ -18,5 +19,8 @@ while read -r dll; do
 done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
 grep -q 'PerMonitorV2' "$exe" || { echo "manifest not embedded"; status=1; }
 grep -q 'asInvoker' "$exe" || { echo "manifest without asInvoker"; status=1; }
+# Without it, Windows refuses paths of 260 characters or more in the calls
+# that are given no "\\?\" form.
+grep -q '<longPathAware[^>]*>true</longPathAware>' "$exe" || { echo "manifest not long-path aware"; status=1; }
 [ $status -eq 0 ] && echo "ok: $(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr '\n' ' ')"
 exit $status

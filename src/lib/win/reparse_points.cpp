@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "lib/long_paths.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/kernel_handle.h"
@@ -9,7 +10,7 @@
 namespace kwz {
 
 bool IsReparsePoint(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(FileSystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
@@ -50,7 +51,7 @@ bool TLinkFreeFolders::Contains(const std::wstring& folder) {
 
 bool HasOtherNames(const std::wstring& path) {
     // Opened without following a final link: the question is about this name.
-    HANDLE opened = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+    HANDLE opened = CreateFileW(FileSystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return false;
@@ -60,7 +61,7 @@ bool HasOtherNames(const std::wstring& path) {
 }
 
 bool IsPlainSingleFile(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(FileSystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&
            !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) && !HasOtherNames(path);
 }
