@@ -662,7 +662,7 @@ TEST_F(WizardPagesTest, TheArtworkOfTheDisplaysDpiIsDrawnWithoutALineUnderIt) {
             }
         }
         form_.reset();
-        installer_.reset();
+        builder_.End();
     }
 }
 
@@ -759,7 +759,7 @@ TEST_F(WizardPagesTest, NoTwoControlsOfAPageOverlapAndEachTextFitsAtEveryScale) 
             ASSERT_EQ(PageName(), L"PageFinish");
             check();
             form_.reset();
-            installer_.reset();
+            builder_.End();
         }
     }
 }
@@ -860,7 +860,7 @@ TEST_F(WizardPagesTest, TheDrawnTextsMeetTheirContrastInBothSchemes) {
         WaitForTheRun();
         check();
         form_.reset();
-        installer_.reset();
+        builder_.End();
     }
     // The tests after this one start in the light scheme.
     theme.Switch(true);
