@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include "core/elevation.h"
 #include "core/file_deletion.h"
@@ -406,6 +407,10 @@ std::wstring AlreadyRunningMessage(const std::wstring& productName) {
 }
 
 int RunSetup(const std::wstring& args, const TEntryEnvironment& env) {
+    // Until the installer reads the language files itself (its lookup is the
+    // newer one then), messages come from the preselected language.
+    std::optional<kwz::TTextLookupScope> earlyTexts;
+    if (env.EarlyTexts) earlyTexts.emplace(env.EarlyTexts);
     TRunState run;
     run.Silent = SilentBySwitches(args, IsUninstaller(env));
     int code = ExitCode::Failure;
@@ -443,12 +448,13 @@ TEntryEnvironment TEntryEnvironment::System() {
     env.ExecutableFolder = [] { return kwz::ExtractFilePath(kwz::ExecutablePath()); };
     env.ExecutableName = [] { return kwz::ExtractFileName(kwz::ExecutablePath()); };
     env.ShowError = [](const std::wstring& text) {
-        kwz::ShowMessageBox(nullptr, text, L"Setup", MB_OK | MB_ICONERROR);
+        kwz::ShowMessageBox(nullptr, text, kwz::LocalText(messages::kSetupBox), MB_OK | MB_ICONERROR);
     };
     env.ShowInformation = [](const std::wstring& text) {
-        kwz::ShowMessageBox(nullptr, text, L"Setup", MB_OK | MB_ICONINFORMATION);
+        kwz::ShowMessageBox(nullptr, text, kwz::LocalText(messages::kSetupBox), MB_OK | MB_ICONINFORMATION);
     };
     env.ReportSilentError = [](const std::wstring& text) { kwz::WriteErrorOutput(text); };
     env.RunMainForm = [] { return ::RunMainForm(); };
+    env.EarlyTexts = TInstallerResources::ExecutableEarlyTextLookup();
     return env;
 }

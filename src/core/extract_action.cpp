@@ -10,6 +10,7 @@
 #include "core/file_deletion.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
+#include "core/language_keys.h"
 #include "core/package/installer_script.h"
 #include "core/package/package_builder.h"
 #include "core/package/setup_package.h"
@@ -103,7 +104,7 @@ void TInstallerExtractHelper::ForceDirectories(const std::wstring& folder) {
 int TInstallerExtractHelper::AskInUse(const std::wstring& text) {
     int answer = IDIGNORE;
     CurrentInstaller->RunOnMainThread([&] {
-        answer = kwz::ShowMessageBox(CurrentInstaller->DialogOwner(), text, L"Setup",
+        answer = kwz::ShowMessageBox(CurrentInstaller->DialogOwner(), text, kwz::LocalText(messages::kSetupBox),
                                      MB_ABORTRETRYIGNORE | MB_ICONWARNING | MB_DEFBUTTON2);
     });
     return answer;

@@ -107,7 +107,8 @@ void TInstaller::ParseCommandLine(const std::wstring& args) {
         // An automatic update is always shown in the window, and PORTABLE
         // follows the existing installation.
         if (!productInfo_->CanUpdate())
-            throw EInstallerUpdateError(L"Cannot install update on v" + productInfo_->GetInstalledVersionText());
+            throw EInstallerUpdateError(
+                kwz::LocalText(refusals::kUpdateRefused, {productInfo_->GetInstalledVersionText()}));
         return;
     }
     if (HasSwitch(args, L"PORTABLE")) {
@@ -428,5 +429,5 @@ void TInstaller::ReportListenerFault(const std::wstring& message) const {
         OutputDebugStringW((L"Setup: " + message + L"\n").c_str());
         return;
     }
-    kwz::ShowMessageBox(dialogOwner_, message, L"Setup", MB_OK | MB_ICONERROR);
+    kwz::ShowMessageBox(dialogOwner_, message, kwz::LocalText(messages::kSetupBox), MB_OK | MB_ICONERROR);
 }

@@ -14,6 +14,7 @@
 
 #include "core/package/installer_script.h"
 #include "lib/ini_file.h"
+#include "lib/local_text.h"
 #include "lib/streams.h"
 #include "lib/string_list.h"
 
@@ -48,6 +49,16 @@ public:
     // the executable is named "Uninstall.exe", from the ".dat" file of the
     // same name beside it.
     static std::unique_ptr<TInstallerResources> FromExecutable();
+
+    // Texts for the time before an installer exists (a log that cannot be
+    // written, missing administrator rights): at its first use the lookup
+    // reads the setup package that openSetupPackage gives, and answers as
+    // LanguageText does before the language is chosen. A run that shows none
+    // of these texts never opens the package; one that cannot be read answers
+    // nothing, so the texts are English.
+    static kwz::TTextLookup EarlyTextLookup(std::function<std::unique_ptr<TSetupPackageReader>()> openSetupPackage);
+    // The same for the running executable's setup package (resource "SETUP").
+    static kwz::TTextLookup ExecutableEarlyTextLookup();
 
     // What the product package is: the executable's own, or the data package
     // beside an uninstaller, which comes from outside the executable and

@@ -4,8 +4,10 @@
 // controls read the key of their name. Keys marked "format" are format
 // strings whose %s the caller fills in.
 //
-// The refusals (section "Refusals") are listed apart, in refusals::kAll,
-// each with the English text used where a language file lacks it.
+// The texts read with kwz::LocalText (refusals, errors, the "Setup" box's
+// title, the summary's own lines, the screen reader's action names) are
+// listed apart, in kAllTexts, each with the English text used where a
+// language file lacks it.
 //
 // Not listed: the finish page also reads, in "PageFinish", one key per entry
 // of the script's Actions group (the entry's display name); those follow the
@@ -73,20 +75,86 @@ inline constexpr TTextId kScriptThroughLink{L"Refusals", L"ScriptThroughLink",
 inline constexpr TTextId kStillRunning{L"Refusals", L"StillRunning",
                                        L"Setup cannot continue: programs that use the product's files are still "
                                        L"running and did not close (windows: %s). Close them and run Setup again."};
+inline constexpr TTextId kUpdateRefused{L"Refusals", L"UpdateRefused", L"Cannot install update on v%s"};
+inline constexpr TTextId kNoAdminRights{L"Refusals", L"NoAdminRights",
+                                        L"Administrator rights are required to process this operation."};
+// An uninstaller refused by the folder it was started for: the folder, then
+// one of the reasons below.
+inline constexpr TTextId kUninstallFrom{L"Refusals", L"UninstallFrom",
+                                        L"Cannot uninstall from \"%s\": %s Nothing was removed."};
+inline constexpr TTextId kUninstallerOfOther{L"Refusals", L"UninstallerOfOther",
+                                             L"this uninstaller belongs to the installation in \"%s\"."};
+inline constexpr TTextId kInstallationGone{L"Refusals", L"InstallationGone",
+                                           L"the folder no longer holds the installation."};
+inline constexpr TTextId kNoInstallationHere{L"Refusals", L"NoInstallationHere",
+                                             L"the folder holds neither the registered installation nor its "
+                                             L"configuration file."};
+}  // namespace refusals
 
-// Every refusal, the library's included.
-inline constexpr const TTextId* kAll[] = {
-    &kDestUnusable, &kDestProtected, &kDestCharacters, &kUninstallProtected, &kFolderIsFile, &kFolderUnreachable,
-    &kNotFullPath, &kInstalledFolder, &kRunningPlayerFolder, &kStrayText, &kAlreadyRunning, &kRemoveFrom,
-    &kScriptFolderTarget, &kScriptDevice, &kScriptOutside, &kScriptThroughLink, &kStillRunning,
+// Failures that end a run part-way, in section "Errors". A reason the system
+// gives is passed on as the system words it.
+namespace errors {
+using kwz::TTextId;
+inline constexpr TTextId kBackupFolderLink{L"Errors", L"BackupFolderLink",
+                                           L"The backup folder \"%s\" is a link to another place; Setup does not "
+                                           L"write through links."};
+// The archive, then the system's reason.
+inline constexpr TTextId kBackupNotCreated{L"Errors", L"BackupNotCreated",
+                                           L"The backup archive \"%s\" could not be created.\\n%s"};
+inline constexpr TTextId kBackupNotWritten{L"Errors", L"BackupNotWritten",
+                                           L"The backup archive \"%s\" could not be written.\\n%s"};
+inline constexpr TTextId kBackupNotCompleted{L"Errors", L"BackupNotCompleted",
+                                             L"The backup archive \"%s\" could not be completed.\\n%s"};
+// A file that could not be archived: the file, its size, the failure and the
+// system's reason.
+inline constexpr TTextId kBackupFile{L"Errors", L"BackupFile",
+                                     L"An error occurs while backuping the \"%s\" file (%s)\\n%s\\n%s"};
+// The add-ons installer's name from "addons.ini", then why it is refused.
+inline constexpr TTextId kAddonsName{L"Errors", L"AddonsName",
+                                     L"The add-ons installer \"%s\" named in \"addons.ini\" is not a plain file "
+                                     L"name: %s."};
+inline constexpr TTextId kAddonsNameEmpty{L"Errors", L"AddonsNameEmpty", L"it is empty"};
+inline constexpr TTextId kAddonsNameTrimmed{L"Errors", L"AddonsNameTrimmed",
+                                            L"it begins with a space or ends with a dot or a space"};
+inline constexpr TTextId kNotStarted{L"Errors", L"NotStarted",
+                                     L"\"%s\" was not started: the setup process that started this one does not "
+                                     L"answer. Start the program yourself."};
+}  // namespace errors
+
+// Texts of the boxes and the summary.
+namespace messages {
+using kwz::TTextId;
+// The title of the "Setup" box (errors, the list of switches, questions
+// about a file).
+inline constexpr TTextId kSetupBox{L"Common", L"SetupBox", L"Setup"};
+// The summary's list of profiles that an update leaves as they are: the
+// heading, and an item for the new profile and the old one not copied.
+inline constexpr TTextId kProfilesKept{L"Summary", L"ProfilesKept", L"Profiles kept as they are"};
+inline constexpr TTextId kProfileKept{L"Summary", L"ProfileKept",
+                                      L"%s (settings of its own: %s is not copied into it)"};
+}  // namespace messages
+
+// Every text that has its English here, the library's included.
+inline constexpr const kwz::TTextId* kAllTexts[] = {
+    &refusals::kDestUnusable, &refusals::kDestProtected, &refusals::kDestCharacters, &refusals::kUninstallProtected,
+    &refusals::kFolderIsFile, &refusals::kFolderUnreachable, &refusals::kNotFullPath, &refusals::kInstalledFolder,
+    &refusals::kRunningPlayerFolder, &refusals::kStrayText, &refusals::kAlreadyRunning, &refusals::kRemoveFrom,
+    &refusals::kScriptFolderTarget, &refusals::kScriptDevice, &refusals::kScriptOutside,
+    &refusals::kScriptThroughLink, &refusals::kStillRunning, &refusals::kUpdateRefused, &refusals::kNoAdminRights,
+    &refusals::kUninstallFrom, &refusals::kUninstallerOfOther, &refusals::kInstallationGone,
+    &refusals::kNoInstallationHere,
+    &errors::kBackupFolderLink, &errors::kBackupNotCreated, &errors::kBackupNotWritten,
+    &errors::kBackupNotCompleted, &errors::kBackupFile, &errors::kAddonsName, &errors::kAddonsNameEmpty,
+    &errors::kAddonsNameTrimmed, &errors::kNotStarted,
+    &messages::kSetupBox, &messages::kProfilesKept, &messages::kProfileKept,
     &kwz::texts::kNoFolderGiven, &kwz::texts::kDevicePath, &kwz::texts::kNotADrive, &kwz::texts::kNoFullPath,
     &kwz::texts::kPathTooLong, &kwz::texts::kDotsOnly, &kwz::texts::kControlCharacter,
     &kwz::texts::kInvalidCharacter, &kwz::texts::kDeviceName, &kwz::texts::kNameTooLong, &kwz::texts::kDriveRoot,
     &kwz::texts::kShareRoot, &kwz::texts::kSpecialFolder, &kwz::texts::kHoldsSpecialFolder,
     &kwz::texts::kLogRefused, &kwz::texts::kLogNotPlainFile, &kwz::texts::kLogNoFile, &kwz::texts::kLogDevice,
     &kwz::texts::kLogThroughLink, &kwz::texts::kLogOwnFile,
+    &kwz::texts::kActionCheck, &kwz::texts::kActionUncheck, &kwz::texts::kActionPress, &kwz::texts::kActionJump,
 };
-}  // namespace refusals
 
 inline constexpr TLanguageKey LanguageKeys[] = {
     // The file's own description, read by the language list.

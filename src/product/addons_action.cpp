@@ -9,6 +9,7 @@
 #include "core/file_deletion.h"
 #include "core/installer_errors.h"
 #include "core/installer_resources.h"
+#include "core/language_keys.h"
 #include "core/summary_builder.h"
 #include "lib/folder_names.h"
 #include "lib/ini_file.h"
@@ -56,14 +57,13 @@ std::wstring FormatOne(const std::wstring& format, const std::wstring& text) {
 void CheckInstallerName(const std::wstring& name) {
     std::wstring problem;
     if (name.empty())
-        problem = L"it is empty";
+        problem = kwz::LocalText(errors::kAddonsNameEmpty);
     else if (kwz::TrimFolderName(name) != name)
-        problem = L"it begins with a space or ends with a dot or a space";
+        problem = kwz::LocalText(errors::kAddonsNameTrimmed);
     else
         problem = kwz::FolderNameProblem(name);
     if (!problem.empty())
-        throw EInstallerInstallError(L"The add-ons installer \"" + name +
-                                     L"\" named in \"addons.ini\" is not a plain file name: " + problem + L".");
+        throw EInstallerInstallError(kwz::LocalText(errors::kAddonsName, {name, problem}));
 }
 
 // The private folder of the add-ons installer and the file in it. Once the

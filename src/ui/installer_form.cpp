@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/installer_resources.h"
+#include "core/language_keys.h"
 #include "core/spawn_service.h"
 #include "lib/ui/application.h"
 #include "lib/ui/gdi.h"
@@ -94,7 +95,7 @@ TInstallerForm::~TInstallerForm() {
             CurrentInstaller->RunPostInstallActions();
         } catch (const kwz::Exception& e) {
             CurrentInstaller->AddError(e.Message());
-            kwz::ShowMessageBox(nullptr, e.Message(), L"Setup", MB_OK | MB_ICONERROR);
+            kwz::ShowMessageBox(nullptr, e.Message(), kwz::LocalText(messages::kSetupBox), MB_OK | MB_ICONERROR);
         }
     }
     CurrentInstaller->SetDialogOwner(nullptr);
