@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/package/installer_script.h"
+#include "core/language_keys.h"
 #include "lib/ini_file.h"
 #include "lib/local_text.h"
 #include "lib/streams.h"
@@ -114,6 +115,8 @@ public:
     // anew at every call; empty when neither language has it. A text longer
     // than 8192 characters is cut there and ends in "...".
     virtual std::wstring GetText(const std::wstring& section, const std::wstring& key);
+    // GetText of a key the code names (core/language_keys.h).
+    std::wstring Text(const TLanguageKey& key) { return GetText(key.Section, key.Key); }
     // The text of the key for a message that may be raised at any time and
     // on any thread: the chosen language's (over English) once
     // InitializeLanguages has run, before that the language it would

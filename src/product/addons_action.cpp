@@ -15,6 +15,7 @@
 #include "lib/ini_file.h"
 #include "lib/streams.h"
 #include "lib/string_list.h"
+#include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/run_log.h"
 #include "lib/win/shell_folders.h"
@@ -26,29 +27,6 @@ void ShellOpen(const std::wstring& file, const std::wstring& parameters) {
 }
 
 bool Choice(const wchar_t* key) { return TInstallerPersistent::Options().ReadBool(L"Common", key, false); }
-
-// The format's first "%s" replaced by the text ("%%" is a percent sign).
-std::wstring FormatOne(const std::wstring& format, const std::wstring& text) {
-    std::wstring result;
-    bool used = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == L'%' && i + 1 < format.size()) {
-            if (format[i + 1] == L'%') {
-                result += L'%';
-                ++i;
-                continue;
-            }
-            if (format[i + 1] == L's' && !used) {
-                result += text;
-                used = true;
-                ++i;
-                continue;
-            }
-        }
-        result += format[i];
-    }
-    return result;
-}
 
 // The installer's name from "addons.ini" becomes a file name inside the
 // private folder: a folder part, "..", a drive or stream colon or a device
@@ -125,7 +103,7 @@ void TInstallerActionAddonsInstall::Execute() {
     if (!extensions) switches += ini->Values(L"P1") + L" ";
     if (viewer) switches += ini->Values(L"P2") + L" ";
     if (shortcuts) switches += ini->Values(L"P3") + L" ";
-    const std::wstring parameters = FormatOne(ini->Values(L"CL"), switches);
+    const std::wstring parameters = kwz::FormatStrings(ini->Values(L"CL"), {switches});
     if (Launch) {
         temporary.SetStarted();
         kwz::LogLine(L"Started: \"" + target + L"\" " + parameters);
@@ -134,8 +112,8 @@ void TInstallerActionAddonsInstall::Execute() {
 }
 
 void TInstallerActionAddonsInstall::PopulateSummary(TInstallerSummaryBuilder& builder) {
-    builder.SetHeadingText(L"PageAddons", L"Title");
-    if (Choice(L"AddonsViewer")) builder.AddItemText(L"PageAddons", L"CB1");
-    if (Choice(L"AddonsExtensions")) builder.AddItemText(L"PageAddons", L"CB2");
-    if (Choice(L"AddonsShortcuts")) builder.AddItemText(L"PageAddons", L"CB3");
+    builder.SetHeadingText(keys::kAddonsTitle);
+    if (Choice(L"AddonsViewer")) builder.AddItemText(keys::kAddonsViewer);
+    if (Choice(L"AddonsExtensions")) builder.AddItemText(keys::kAddonsExtensions);
+    if (Choice(L"AddonsShortcuts")) builder.AddItemText(keys::kAddonsShortcuts);
 }

@@ -316,7 +316,7 @@ void TInstallerActionPrepare::Backup(kwz::TKWZStringList& filesToDelete) {
     for (const auto& item : files) filesToDelete.Add(item.SourcePath);
     for (const wchar_t* name : kNotArchived) files.RemoveByName(name);
 
-    SetStatusText(GetCommonText(L"A1"));
+    SetStatusText(Text(keys::kStatusBackup));
     // The archive holds any number of files of any size (Zip64 where
     // needed): only the disk can end a backup, and its failure says so.
     if (files.Count() == 0) return;
@@ -439,7 +439,7 @@ void TInstallerActionPrepare::KeepSharedOldProfiles(kwz::TKWZStringList& filesTo
 }
 
 void TInstallerActionPrepare::RunUpdateTasks(kwz::TKWZStringList& filesToDelete) {
-    SetStatusText(GetCommonText(L"A5"));
+    SetStatusText(Text(keys::kStatusUpdateTasks));
     for (const auto& task : tasks_) {
         ++step_;
         task->Execute(&filesToDelete);
@@ -538,7 +538,7 @@ void TInstallerActionPrepare::ClearTheWay(kwz::TKWZStringList& filesToDelete, co
             }
 
     RunUpdateTasks(filesToDelete);
-    SetStatusText(GetCommonText(L"A3"));
+    SetStatusText(Text(keys::kStatusObsoleteFiles));
     DeleteFiles(filesToDelete, installing, Places());
     RemoveEmptiedOldProfiles();
 }
@@ -576,22 +576,22 @@ void TInstallerActionPrepare::PopulateSummary(TInstallerSummaryBuilder& builder)
     TInstaller& installer = *CurrentInstaller;
     const bool update = installer.HasFlag(ifUpdate);
     const bool portable = installer.HasFlag(ifPortable);
-    builder.SetHeadingText(L"PageSetup", L"LB1");
+    builder.SetHeadingText(keys::kSetupFolder);
     builder.AddItem(installer.DestPath());
-    builder.SetHeadingText(L"PageSetup", L"Title");
-    builder.AddItemText(L"PageSetup", update ? L"CB1" : portable ? L"CB3" : L"CB2");
+    builder.SetHeadingText(keys::kSetupTitle);
+    builder.AddItemText(update ? keys::kSetupUpdate : portable ? keys::kSetupPortable : keys::kSetupNormal);
     // An update keeps the installation's mode: a portable one says so.
-    if (update && portable) builder.AddItemText(L"PageSetup", L"CB3");
+    if (update && portable) builder.AddItemText(keys::kSetupPortable);
     // Only a copy in the destination is backed up: a fresh installation
     // has nothing to back up.
     const bool installedHere = installer.ProductInfo().GetInstalledVersion() > 0;
-    if (installedHere && !installer.HasFlag(ifNoBackup)) builder.AddItemText(L"PageSetup", L"CB4");
+    if (installedHere && !installer.HasFlag(ifNoBackup)) builder.AddItemText(keys::kSetupBackup);
     if (update) AddKeptProfiles(builder);
     // Another copy that this run does not update.
     std::wstring found;
     if (!update && (installedHere ||
                     (!portable && TProductInfoYAVO::FindInstalledPath(found)))) {
-        builder.SetHeadingText(L"PageSetup", L"Title");
-        builder.AddItemText(L"PageSetup", L"W3");
+        builder.SetHeadingText(keys::kSetupTitle);
+        builder.AddItemText(keys::kSetupAnotherCopy);
     }
 }
