@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 #include "core/elevation.h"
 #include "core/file_deletion.h"
@@ -381,24 +382,7 @@ std::wstring RunLockName(const std::wstring& productName) {
 }
 
 std::wstring HelpText(bool uninstaller) {
-    if (uninstaller)
-        return L"Uninstall.exe [switches]\r\n\r\n"
-               L"/AUTO: uninstall without questions.\r\n"
-               L"/SILENT: with /AUTO, show no window at all.\r\n"
-               L"/LOG=file: write a log of the run to the file (UTF-8 text).\r\n"
-               L"/? or /HELP: show this list.\r\n\r\n"
-               L"Exit codes: 0 success, 1602 cancelled, 1603 failure, 3010 restart needed.";
-    return L"Setup [switches]\r\n\r\n"
-           L"/AUTO[=folder]: install without questions, into the folder or the default folder.\r\n"
-           L"/SILENT: with /AUTO, show no window at all.\r\n"
-           L"/UPDATE: with /AUTO, update the installation in the folder.\r\n"
-           L"/PORTABLE: with /AUTO, install without registering with the system.\r\n"
-           L"/NOBACKUP: do not back up the previous installation.\r\n"
-           L"/RUN: start the program after an automatic update.\r\n"
-           L"/LOG=file: write a log of the run to the file (UTF-8 text).\r\n"
-           L"/? or /HELP: show this list.\r\n\r\n"
-           L"A folder or file whose name holds spaces is quoted: /AUTO=\"C:\\My Apps\\Player\".\r\n"
-           L"Exit codes: 0 success, 1602 cancelled, 1603 failure, 3010 restart needed.";
+    return kwz::LocalText(uninstaller ? messages::kHelpUninstall : messages::kHelpSetup);
 }
 
 std::wstring AlreadyRunningMessage(const std::wstring& productName) {
@@ -406,6 +390,10 @@ std::wstring AlreadyRunningMessage(const std::wstring& productName) {
 }
 
 int RunSetup(const std::wstring& args, const TEntryEnvironment& env) {
+    // Until the installer reads the language files itself (its lookup is the
+    // newer one then), messages come from the preselected language.
+    std::optional<kwz::TTextLookupScope> earlyTexts;
+    if (env.EarlyTexts) earlyTexts.emplace(env.EarlyTexts);
     TRunState run;
     run.Silent = SilentBySwitches(args, IsUninstaller(env));
     int code = ExitCode::Failure;
@@ -414,10 +402,8 @@ int RunSetup(const std::wstring& args, const TEntryEnvironment& env) {
     } catch (const EInstallerCancelled&) {
         kwz::LogLine(L"The run was cancelled.");
         code = ExitCode::UserCancelled;
-    } catch (const kwz::Exception& e) {
-        code = Fail(e.Message(), env, run);
-    } catch (const std::exception& e) {
-        code = Fail(kwz::Utf8ToWide(e.what()), env, run);
+    } catch (...) {
+        code = Fail(kwz::DescribeCurrentException(), env, run);
     }
     // The uninstaller's copy hands its result to the waiting first process,
     // after the clean-up that may still ask for a restart.
@@ -443,12 +429,13 @@ TEntryEnvironment TEntryEnvironment::System() {
     env.ExecutableFolder = [] { return kwz::ExtractFilePath(kwz::ExecutablePath()); };
     env.ExecutableName = [] { return kwz::ExtractFileName(kwz::ExecutablePath()); };
     env.ShowError = [](const std::wstring& text) {
-        kwz::ShowMessageBox(nullptr, text, L"Setup", MB_OK | MB_ICONERROR);
+        kwz::ShowMessageBox(nullptr, text, kwz::LocalText(messages::kSetupBox), MB_OK | MB_ICONERROR);
     };
     env.ShowInformation = [](const std::wstring& text) {
-        kwz::ShowMessageBox(nullptr, text, L"Setup", MB_OK | MB_ICONINFORMATION);
+        kwz::ShowMessageBox(nullptr, text, kwz::LocalText(messages::kSetupBox), MB_OK | MB_ICONINFORMATION);
     };
     env.ReportSilentError = [](const std::wstring& text) { kwz::WriteErrorOutput(text); };
     env.RunMainForm = [] { return ::RunMainForm(); };
+    env.EarlyTexts = TInstallerResources::ExecutableEarlyTextLookup();
     return env;
 }

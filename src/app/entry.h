@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "lib/local_text.h"
+
 class TInstaller;
 
 struct TEntryEnvironment {
@@ -36,6 +38,10 @@ struct TEntryEnvironment {
     // Runs the wizard until its window closes; returns true when the user
     // cancelled the run.
     std::function<bool()> RunMainForm;
+    // The texts of the messages of a run that has no installer yet (its log
+    // refused, no administrator rights, stray text): the language the setup
+    // package preselects. None: those messages are English.
+    kwz::TTextLookup EarlyTexts;
 
     // The environment of a real start.
     static TEntryEnvironment System();

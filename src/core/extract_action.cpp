@@ -10,6 +10,7 @@
 #include "core/file_deletion.h"
 #include "core/installer.h"
 #include "core/installer_resources.h"
+#include "core/language_keys.h"
 #include "core/package/installer_script.h"
 #include "core/package/package_builder.h"
 #include "core/package/setup_package.h"
@@ -39,7 +40,7 @@ DWORD ReasonOf(const kwz::EStreamError& error) {
 
 // The E1 text for the path, with the system's reason when one is known.
 std::wstring CannotWrite(const std::wstring& path, DWORD code) {
-    std::wstring text = TInstallerExtractHelper::FormatMessage(L"E1", path);
+    std::wstring text = TInstallerExtractHelper::FormatText(keys::kFileNotWritten, path);
     if (code != ERROR_SUCCESS) text += L"\r\n" + kwz::SystemErrorMessage(code);
     return text;
 }
@@ -61,27 +62,8 @@ bool HoldsContent(const std::wstring& path, kwz::TStream& source) {
 
 // --- TInstallerExtractHelper ---
 
-std::wstring TInstallerExtractHelper::FormatMessage(const std::wstring& key, const std::wstring& argument) {
-    std::wstring pattern = CurrentInstaller->Resources().GetText(L"Common", key);
-    std::wstring text;
-    bool used = false;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == L'%' && i + 1 < pattern.size()) {
-            if (pattern[i + 1] == L'%') {
-                text += L'%';
-                ++i;
-                continue;
-            }
-            if (pattern[i + 1] == L's' && !used) {
-                text += argument;
-                used = true;
-                ++i;
-                continue;
-            }
-        }
-        text += pattern[i];
-    }
-    return text;
+std::wstring TInstallerExtractHelper::FormatText(const TLanguageKey& key, const std::wstring& argument) {
+    return kwz::FormatStrings(CurrentInstaller->Resources().Text(key), {argument});
 }
 
 namespace {
@@ -98,13 +80,14 @@ bool CreateTree(const std::wstring& path) {
 
 void TInstallerExtractHelper::ForceDirectories(const std::wstring& folder) {
     if (folder.empty()) return;
-    if (!CreateTree(kwz::ExcludeTrailingBackslash(folder))) throw EInstallerInstallError(FormatMessage(L"E3", folder));
+    if (!CreateTree(kwz::ExcludeTrailingBackslash(folder)))
+        throw EInstallerInstallError(FormatText(keys::kFolderNotCreated, folder));
 }
 
 int TInstallerExtractHelper::AskInUse(const std::wstring& text) {
     int answer = IDIGNORE;
     CurrentInstaller->RunOnMainThread([&] {
-        answer = kwz::ShowMessageBox(CurrentInstaller->DialogOwner(), text, L"Setup",
+        answer = kwz::ShowMessageBox(CurrentInstaller->DialogOwner(), text, kwz::LocalText(messages::kSetupBox),
                                      MB_ABORTRETRYIGNORE | MB_ICONWARNING | MB_DEFBUTTON2);
     });
     return answer;
@@ -144,11 +127,11 @@ void TInstallerExtractHelper::PlaceFile(kwz::TReplacingFileStream& file) {
             kwz::LogLine(L"Written at the next restart (in use): " + path);
             return;
         }
-        switch (AskInUse(FormatMessage(L"QM2", path))) {
+        switch (AskInUse(FormatText(keys::kFileInUse, path))) {
             case IDRETRY:
                 continue;
             case IDABORT:
-                throw EInstallerInstallError(FormatMessage(L"E1", path));
+                throw EInstallerInstallError(FormatText(keys::kFileNotWritten, path));
             default:
                 kwz::LogLine(L"Not written (in use, ignored): " + path);
                 return;  // the new file is dropped, the old one stays
@@ -192,7 +175,7 @@ void TInstallerExtractHelper::ExtractTo(const TInstallerScriptFile& file, const 
 // --- TInstallerActionExtract ---
 
 void TInstallerActionExtract::Execute() {
-    SetStatusText(GetCommonText(L"A4"));
+    SetStatusText(Text(keys::kStatusExtract));
     const std::wstring family = Resources().LanguageFamily();
     std::vector<const TInstallerScriptFile*> files;
     files.reserve(512);
@@ -214,7 +197,7 @@ void TInstallerActionExtract::Execute() {
         SetProgress(static_cast<int32_t>((i + 1) * 100 / n));
         helper.ExtractTo(*files[i], targets[i]);
     }
-    SetStatusText(GetCommonText(L"A7"));
+    SetStatusText(Text(keys::kStatusUninstaller));
     WriteUninstaller(files);
 }
 

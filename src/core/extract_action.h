@@ -3,8 +3,6 @@
 #pragma once
 
 #include <windows.h>
-// The helper's FormatMessage is the installer's own, not the system's macro.
-#undef FormatMessage
 
 #include <memory>
 #include <string>
@@ -43,8 +41,8 @@ public:
     // the file replaced at the next restart, any other run asks the user to
     // abort ("E1"), retry or ignore (the new file is dropped).
     void PlaceFile(kwz::TReplacingFileStream& file);
-    // The "Common" text of key used as a format string for one argument.
-    static std::wstring FormatMessage(const std::wstring& key, const std::wstring& argument);
+    // The text of key used as a format string for one argument.
+    static std::wstring FormatText(const TLanguageKey& key, const std::wstring& argument);
 
     // Asks the user what to do with a file that cannot be written; returns
     // IDABORT, IDRETRY or IDIGNORE. Runs on the main thread; tests replace it.

@@ -50,7 +50,7 @@ std::vector<std::wstring> ExtractTargetRoots() {
 void CheckExtractTarget(const std::wstring& target, const std::vector<std::wstring>& roots) {
     // A bare name would land in whatever folder the process happens to be in.
     if (kwz::ExtractFilePath(target).empty())
-        Refuse(TInstallerExtractHelper::FormatMessage(L"E3", target));
+        Refuse(TInstallerExtractHelper::FormatText(keys::kFolderNotCreated, target));
     if (kwz::ExtractFileName(target).empty())
         Refuse(kwz::LocalText(refusals::kScriptFolderTarget, {target}));
     // Checked before the path is made full: the system turns a path with a

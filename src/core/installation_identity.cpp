@@ -7,6 +7,7 @@
 #include "core/installer.h"
 #include "core/installer_errors.h"
 #include "core/installer_resources.h"
+#include "core/language_keys.h"
 #include "core/package/uninstall_records.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
@@ -43,8 +44,7 @@ bool HoldsRecordedFiles(TInstaller& installer) {
 }
 
 [[noreturn]] void Refuse(const std::wstring& dest, const std::wstring& reason) {
-    throw EInstallerDestinationError(L"Cannot uninstall from \"" + dest + L"\": " + reason +
-                                     L" Nothing was removed.");
+    throw EInstallerDestinationError(kwz::LocalText(refusals::kUninstallFrom, {dest, reason}));
 }
 
 }  // namespace
@@ -54,9 +54,9 @@ void CheckUninstallerBelongsToDestination(TInstaller& installer) {
     const TInstallationKeys keys = KeysOf(installer);
     if (keys.Folder) {
         if (!SameFolder(*keys.Folder, dest))
-            Refuse(dest, L"this uninstaller belongs to the installation in \"" + *keys.Folder + L"\".");
+            Refuse(dest, kwz::LocalText(refusals::kUninstallerOfOther, {*keys.Folder}));
         if (!HoldsRecordedFiles(installer) && !HoldsConfiguration(installer))
-            Refuse(dest, L"the folder no longer holds the installation.");
+            Refuse(dest, kwz::LocalText(refusals::kInstallationGone));
         return;
     }
     // An older version's data package: the registration or the configuration
@@ -65,7 +65,7 @@ void CheckUninstallerBelongsToDestination(TInstaller& installer) {
     TInstallerApplicationRepository::GetInstallPath(installer.ProductInfo().GetName(), registered);
     if (!registered.empty() && SameFolder(registered, dest)) return;
     if (HoldsConfiguration(installer)) return;
-    Refuse(dest, L"the folder holds neither the registered installation nor its configuration file.");
+    Refuse(dest, kwz::LocalText(refusals::kNoInstallationHere));
 }
 
 bool UninstallingPortableInstallation(TInstaller& installer) {

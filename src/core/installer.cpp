@@ -107,7 +107,8 @@ void TInstaller::ParseCommandLine(const std::wstring& args) {
         // An automatic update is always shown in the window, and PORTABLE
         // follows the existing installation.
         if (!productInfo_->CanUpdate())
-            throw EInstallerUpdateError(L"Cannot install update on v" + productInfo_->GetInstalledVersionText());
+            throw EInstallerUpdateError(
+                kwz::LocalText(refusals::kUpdateRefused, {productInfo_->GetInstalledVersionText()}));
         return;
     }
     if (HasSwitch(args, L"PORTABLE")) {
@@ -349,15 +350,9 @@ LRESULT CALLBACK TInstaller::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
                 return 0;
             }
         }
-    } catch (const kwz::Exception& e) {
-        self->AddError(e.Message());
-        return 0;
-    } catch (const std::exception& e) {
-        self->AddError(kwz::Utf8ToWide(e.what()));
-        return 0;
     } catch (...) {
         // Nothing may unwind into the system's message dispatch.
-        self->AddError(L"Unknown error.");
+        self->AddError(kwz::DescribeCurrentException(L"Unknown error."));
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -395,7 +390,7 @@ void TInstaller::HandleNotification(int32_t code, intptr_t data) {
         if (data != 0) {
             // The listeners must hear of the end even when the text fails.
             try {
-                AddError(resources_->GetText(L"Common", L"E4"));
+                AddError(resources_->Text(keys::kRunStopped));
             } catch (const kwz::Exception& e) {
                 AddError(e.Message());
             }
@@ -410,12 +405,9 @@ void TInstaller::HandleNotification(int32_t code, intptr_t data) {
         if (!IsRegistered(it->Id)) continue;
         try {
             it->Listener->Notify(code, data);
-        } catch (const kwz::Exception& e) {
-            ReportListenerFault(e.Message());
-        } catch (const std::exception& e) {
-            ReportListenerFault(kwz::Utf8ToWide(e.what()));
         } catch (...) {
-            ReportListenerFault(L"A window of the setup program failed with an unknown error.");
+            ReportListenerFault(
+                kwz::DescribeCurrentException(L"A window of the setup program failed with an unknown error."));
         }
     }
 }
@@ -428,5 +420,5 @@ void TInstaller::ReportListenerFault(const std::wstring& message) const {
         OutputDebugStringW((L"Setup: " + message + L"\n").c_str());
         return;
     }
-    kwz::ShowMessageBox(dialogOwner_, message, L"Setup", MB_OK | MB_ICONERROR);
+    kwz::ShowMessageBox(dialogOwner_, message, kwz::LocalText(messages::kSetupBox), MB_OK | MB_ICONERROR);
 }

@@ -35,6 +35,8 @@ std::wstring TInstallerAction::GetText(const std::wstring& section, const std::w
 
 std::wstring TInstallerAction::GetCommonText(const std::wstring& key) { return GetText(L"Common", key); }
 
+std::wstring TInstallerAction::Text(const TLanguageKey& key) { return GetText(key.Section, key.Key); }
+
 int32_t TInstallerActionList::OverallProgress() const {
     if (items_.empty()) return 0;
     int64_t sum = 0;

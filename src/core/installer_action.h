@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/class_ref.h"
+#include "core/language_keys.h"
 
 class TInstallerProductInfo;
 class TInstallerResources;
@@ -50,8 +51,11 @@ public:
     int32_t Progress() const { return progress_.load(); }
     void SetStatusText(const std::wstring& text);
 
+    // The language text of a key (GetText), of a key of "Common"
+    // (GetCommonText), or of a key the code names (Text).
     static std::wstring GetText(const std::wstring& section, const std::wstring& key);
     static std::wstring GetCommonText(const std::wstring& key);
+    static std::wstring Text(const TLanguageKey& key);
 
     // Called after every change of Progress.
     std::function<void(TInstallerAction& sender)> OnProgress;

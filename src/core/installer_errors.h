@@ -1,6 +1,7 @@
 // The installer's exception family. Every message is shown to the user as is.
 #pragma once
 
+#include "core/language_keys.h"
 #include "lib/exceptions.h"
 
 class EInstallerGeneralError : public kwz::Exception {
@@ -31,7 +32,7 @@ public:
 class EInstallerNoAdminRightsError : public EInstallerGeneralError {
 public:
     EInstallerNoAdminRightsError()
-        : EInstallerGeneralError(L"Administrator rights are required to process this operation.") {}
+        : EInstallerGeneralError(kwz::LocalText(refusals::kNoAdminRights)) {}
 };
 
 // The user stopped the run (a cancelled run, a refused elevation prompt).

@@ -112,6 +112,36 @@ std::unique_ptr<TInstallerResources> TInstallerResources::FromExecutable() {
     return std::make_unique<TInstallerResources>(std::move(setup), std::move(product), SystemFolders(), kind);
 }
 
+kwz::TTextLookup TInstallerResources::EarlyTextLookup(
+    std::function<std::unique_ptr<TSetupPackageReader>()> openSetupPackage) {
+    // Lookups run one at a time (kwz::LocalText holds its lock meanwhile), so
+    // the first one may open the package without a lock of its own.
+    struct TState {
+        std::function<std::unique_ptr<TSetupPackageReader>()> Open;
+        std::unique_ptr<TInstallerResources> Resources;
+        bool Tried = false;
+    };
+    auto state = std::make_shared<TState>();
+    state->Open = std::move(openSetupPackage);
+    return [state](const std::wstring& section, const std::wstring& key) {
+        if (!state->Tried) {
+            state->Tried = true;
+            try {
+                // Only the setup package: the texts, the script, no product.
+                state->Resources = std::make_unique<TInstallerResources>(state->Open(), nullptr);
+            } catch (const kwz::Exception&) {
+                // A damaged package: the texts stay English.
+            }
+        }
+        return state->Resources ? state->Resources->LanguageText(section, key) : std::wstring();
+    };
+}
+
+kwz::TTextLookup TInstallerResources::ExecutableEarlyTextLookup() {
+    return EarlyTextLookup(
+        [] { return std::make_unique<TSetupPackageReader>(GetModuleHandleW(nullptr), std::wstring(L"SETUP")); });
+}
+
 TInstallerResources::TInstallerResources(std::unique_ptr<TSetupPackageReader> setupPackage,
                                          std::unique_ptr<TSetupPackageReader> productPackage, TFolders folders,
                                          TProductPackageKind productKind)

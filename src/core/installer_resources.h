@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "core/package/installer_script.h"
+#include "core/language_keys.h"
 #include "lib/ini_file.h"
+#include "lib/local_text.h"
 #include "lib/streams.h"
 #include "lib/string_list.h"
 
@@ -48,6 +50,16 @@ public:
     // the executable is named "Uninstall.exe", from the ".dat" file of the
     // same name beside it.
     static std::unique_ptr<TInstallerResources> FromExecutable();
+
+    // Texts for the time before an installer exists (a log that cannot be
+    // written, missing administrator rights): at its first use the lookup
+    // reads the setup package that openSetupPackage gives, and answers as
+    // LanguageText does before the language is chosen. A run that shows none
+    // of these texts never opens the package; one that cannot be read answers
+    // nothing, so the texts are English.
+    static kwz::TTextLookup EarlyTextLookup(std::function<std::unique_ptr<TSetupPackageReader>()> openSetupPackage);
+    // The same for the running executable's setup package (resource "SETUP").
+    static kwz::TTextLookup ExecutableEarlyTextLookup();
 
     // What the product package is: the executable's own, or the data package
     // beside an uninstaller, which comes from outside the executable and
@@ -106,6 +118,8 @@ public:
     // anew at every call; empty when neither language has it. A text longer
     // than 8192 characters is cut there and ends in "...".
     virtual std::wstring GetText(const std::wstring& section, const std::wstring& key);
+    // GetText of a key the code names (core/language_keys.h).
+    std::wstring Text(const TLanguageKey& key) { return GetText(key.Section, key.Key); }
     // The text of the key for a message that may be raised at any time and
     // on any thread: the chosen language's (over English) once
     // InitializeLanguages has run, before that the language it would

@@ -69,11 +69,9 @@ void TInstallerThread::Execute() {
             SetCurrentAction(&Actions.Items(i));
             Actions.Items(i).Run();
         }
-    } catch (const kwz::Exception& e) {
-        CurrentInstaller->AddError(e.Message());
-    } catch (const std::exception& e) {
+    } catch (...) {
         // A fault outside the program's own errors still ends the run as failed.
-        CurrentInstaller->AddError(kwz::Utf8ToWide(e.what()));
+        CurrentInstaller->AddError(kwz::DescribeCurrentException(L"Unknown error."));
     }
     kwz::LogLine(Terminated() ? L"The run was stopped." : L"The run is over.");
     CurrentInstaller->SendCode(ncFinished, Terminated() ? 1 : 0);

@@ -4,8 +4,10 @@
 // controls read the key of their name. Keys marked "format" are format
 // strings whose %s the caller fills in.
 //
-// The refusals (section "Refusals") are listed apart, in refusals::kAll,
-// each with the English text used where a language file lacks it.
+// The texts read with kwz::LocalText (refusals, errors, the "Setup" box's
+// title, the summary's own lines, the screen reader's action names) are
+// listed apart, in kAllTexts, each with the English text used where a
+// language file lacks it.
 //
 // Not listed: the finish page also reads, in "PageFinish", one key per entry
 // of the script's Actions group (the entry's display name); those follow the
@@ -18,6 +20,60 @@ struct TLanguageKey {
     const wchar_t* Section;
     const wchar_t* Key;
 };
+
+// The keys the code asks for by name, outside the pages' own sections (a
+// page reads its section's keys by its controls' names).
+namespace keys {
+// Status lines of the actions.
+inline constexpr TLanguageKey kStatusBackup{L"Common", L"A1"};
+inline constexpr TLanguageKey kStatusShortcuts{L"Common", L"A2"};
+inline constexpr TLanguageKey kStatusObsoleteFiles{L"Common", L"A3"};
+inline constexpr TLanguageKey kStatusExtract{L"Common", L"A4"};
+inline constexpr TLanguageKey kStatusUpdateTasks{L"Common", L"A5"};
+inline constexpr TLanguageKey kStatusConfiguration{L"Common", L"A6"};
+inline constexpr TLanguageKey kStatusUninstaller{L"Common", L"A7"};
+inline constexpr TLanguageKey kStatusClosing{L"Common", L"A8"};
+inline constexpr TLanguageKey kStatusShellRemoval{L"Common", L"A9"};
+// Errors and questions; "format" ones take the file or folder.
+inline constexpr TLanguageKey kFileNotWritten{L"Common", L"E1"};    // format
+inline constexpr TLanguageKey kFolderNotCreated{L"Common", L"E3"};  // format
+inline constexpr TLanguageKey kRunStopped{L"Common", L"E4"};
+inline constexpr TLanguageKey kCloseQuestion{L"Common", L"QM"};
+inline constexpr TLanguageKey kFileInUse{L"Common", L"QM2"};  // format: Abort / Retry / Ignore
+// The main window and the library's dialogs.
+inline constexpr TLanguageKey kCaption{L"Common", L"Caption"};
+inline constexpr TLanguageKey kBack{L"Common", L"bBack"};
+inline constexpr TLanguageKey kNext{L"Common", L"bNext"};
+inline constexpr TLanguageKey kInstall{L"Common", L"bInstall"};
+inline constexpr TLanguageKey kUninstall{L"Common", L"bUninstall"};
+inline constexpr TLanguageKey kFinish{L"Common", L"bFinish"};
+inline constexpr TLanguageKey kBrowsePrompt{L"Common", L"lBrowse"};
+inline constexpr TLanguageKey kNewFolder{L"Common", L"lNewFolder"};
+inline constexpr TLanguageKey kCancel{L"Common", L"lCancel"};
+inline constexpr TLanguageKey kOk{L"Common", L"lOk"};
+inline constexpr TLanguageKey kAbort{L"Common", L"lAbort"};
+inline constexpr TLanguageKey kRetry{L"Common", L"lRetry"};
+inline constexpr TLanguageKey kIgnore{L"Common", L"lIgnore"};
+// The pages' captions that the summary repeats.
+inline constexpr TLanguageKey kSetupTitle{L"PageSetup", L"Title"};
+inline constexpr TLanguageKey kSetupFolder{L"PageSetup", L"LB1"};
+inline constexpr TLanguageKey kSetupUpdate{L"PageSetup", L"CB1"};
+inline constexpr TLanguageKey kSetupNormal{L"PageSetup", L"CB2"};
+inline constexpr TLanguageKey kSetupPortable{L"PageSetup", L"CB3"};
+inline constexpr TLanguageKey kSetupBackup{L"PageSetup", L"CB4"};
+inline constexpr TLanguageKey kSetupAnotherCopy{L"PageSetup", L"W3"};
+inline constexpr TLanguageKey kAddonsTitle{L"PageAddons", L"Title"};
+inline constexpr TLanguageKey kAddonsViewer{L"PageAddons", L"CB1"};
+inline constexpr TLanguageKey kAddonsExtensions{L"PageAddons", L"CB2"};
+inline constexpr TLanguageKey kAddonsShortcuts{L"PageAddons", L"CB3"};
+inline constexpr TLanguageKey kIntegrationShortcuts{L"PageIntegration", L"LB1"};
+inline constexpr TLanguageKey kIntegrationDesktop{L"PageIntegration", L"CB1"};
+inline constexpr TLanguageKey kIntegrationStartMenu{L"PageIntegration", L"CB2"};
+inline constexpr TLanguageKey kIntegrationWindows{L"PageIntegration", L"LB2"};
+inline constexpr TLanguageKey kIntegrationAssociate{L"PageIntegration", L"CB3"};
+inline constexpr TLanguageKey kIntegrationIntegrate{L"PageIntegration", L"CB4"};
+inline constexpr TLanguageKey kIntegrationContextMenu{L"PageIntegration", L"CB5"};
+}  // namespace keys
 
 // The refusals: why a run or a destination is refused, in section
 // "Refusals", read with kwz::LocalText (English where a language file lacks
@@ -73,20 +129,114 @@ inline constexpr TTextId kScriptThroughLink{L"Refusals", L"ScriptThroughLink",
 inline constexpr TTextId kStillRunning{L"Refusals", L"StillRunning",
                                        L"Setup cannot continue: programs that use the product's files are still "
                                        L"running and did not close (windows: %s). Close them and run Setup again."};
+inline constexpr TTextId kUpdateRefused{L"Refusals", L"UpdateRefused", L"Cannot install update on v%s"};
+inline constexpr TTextId kNoAdminRights{L"Refusals", L"NoAdminRights",
+                                        L"Administrator rights are required to process this operation."};
+// An uninstaller refused by the folder it was started for: the folder, then
+// one of the reasons below.
+inline constexpr TTextId kUninstallFrom{L"Refusals", L"UninstallFrom",
+                                        L"Cannot uninstall from \"%s\": %s Nothing was removed."};
+inline constexpr TTextId kUninstallerOfOther{L"Refusals", L"UninstallerOfOther",
+                                             L"this uninstaller belongs to the installation in \"%s\"."};
+inline constexpr TTextId kInstallationGone{L"Refusals", L"InstallationGone",
+                                           L"the folder no longer holds the installation."};
+inline constexpr TTextId kNoInstallationHere{L"Refusals", L"NoInstallationHere",
+                                             L"the folder holds neither the registered installation nor its "
+                                             L"configuration file."};
+}  // namespace refusals
 
-// Every refusal, the library's included.
-inline constexpr const TTextId* kAll[] = {
-    &kDestUnusable, &kDestProtected, &kDestCharacters, &kUninstallProtected, &kFolderIsFile, &kFolderUnreachable,
-    &kNotFullPath, &kInstalledFolder, &kRunningPlayerFolder, &kStrayText, &kAlreadyRunning, &kRemoveFrom,
-    &kScriptFolderTarget, &kScriptDevice, &kScriptOutside, &kScriptThroughLink, &kStillRunning,
+// Failures that end a run part-way, in section "Errors". A reason the system
+// gives is passed on as the system words it.
+namespace errors {
+using kwz::TTextId;
+inline constexpr TTextId kBackupFolderLink{L"Errors", L"BackupFolderLink",
+                                           L"The backup folder \"%s\" is a link to another place; Setup does not "
+                                           L"write through links."};
+// The archive, then the system's reason.
+inline constexpr TTextId kBackupNotCreated{L"Errors", L"BackupNotCreated",
+                                           L"The backup archive \"%s\" could not be created.\\n%s"};
+inline constexpr TTextId kBackupNotWritten{L"Errors", L"BackupNotWritten",
+                                           L"The backup archive \"%s\" could not be written.\\n%s"};
+inline constexpr TTextId kBackupNotCompleted{L"Errors", L"BackupNotCompleted",
+                                             L"The backup archive \"%s\" could not be completed.\\n%s"};
+// A file that could not be archived: the file, its size, the failure and the
+// system's reason.
+inline constexpr TTextId kBackupFile{L"Errors", L"BackupFile",
+                                     L"An error occurs while backuping the \"%s\" file (%s)\\n%s\\n%s"};
+// The add-ons installer's name from "addons.ini", then why it is refused.
+inline constexpr TTextId kAddonsName{L"Errors", L"AddonsName",
+                                     L"The add-ons installer \"%s\" named in \"addons.ini\" is not a plain file "
+                                     L"name: %s."};
+inline constexpr TTextId kAddonsNameEmpty{L"Errors", L"AddonsNameEmpty", L"it is empty"};
+inline constexpr TTextId kAddonsNameTrimmed{L"Errors", L"AddonsNameTrimmed",
+                                            L"it begins with a space or ends with a dot or a space"};
+inline constexpr TTextId kNotStarted{L"Errors", L"NotStarted",
+                                     L"\"%s\" was not started: the setup process that started this one does not "
+                                     L"answer. Start the program yourself."};
+}  // namespace errors
+
+// Texts of the boxes and the summary.
+namespace messages {
+using kwz::TTextId;
+// The title of the "Setup" box (errors, the list of switches, questions
+// about a file).
+inline constexpr TTextId kSetupBox{L"Common", L"SetupBox", L"Setup"};
+// The summary's list of profiles that an update leaves as they are: the
+// heading, and an item for the new profile and the old one not copied.
+inline constexpr TTextId kProfilesKept{L"Summary", L"ProfilesKept", L"Profiles kept as they are"};
+inline constexpr TTextId kProfileKept{L"Summary", L"ProfileKept",
+                                      L"%s (settings of its own: %s is not copied into it)"};
+// The list of switches that /? and /HELP show, of the setup program and of
+// the uninstaller.
+inline constexpr TTextId kHelpSetup{L"Help", L"Setup",
+                                   L"Setup [switches]\\n"
+                                   L"\\n"
+                                   L"/AUTO[=folder]: install without questions, into the folder or the default "
+                                   L"folder.\\n"
+                                   L"/SILENT: with /AUTO, show no window at all.\\n"
+                                   L"/UPDATE: with /AUTO, update the installation in the folder.\\n"
+                                   L"/PORTABLE: with /AUTO, install without registering with the system.\\n"
+                                   L"/NOBACKUP: do not back up the previous installation.\\n"
+                                   L"/RUN: start the program after an automatic update.\\n"
+                                   L"/LOG=file: write a log of the run to the file (UTF-8 text).\\n"
+                                   L"/? or /HELP: show this list.\\n"
+                                   L"\\n"
+                                   L"A folder or file whose name holds spaces is quoted: "
+                                   L"/AUTO=\"C:\\My Apps\\Player\".\\n"
+                                   L"Exit codes: 0 success, 1602 cancelled, 1603 failure, 3010 restart needed."};
+inline constexpr TTextId kHelpUninstall{L"Help", L"Uninstall",
+                                   L"Uninstall.exe [switches]\\n"
+                                   L"\\n"
+                                   L"/AUTO: uninstall without questions.\\n"
+                                   L"/SILENT: with /AUTO, show no window at all.\\n"
+                                   L"/LOG=file: write a log of the run to the file (UTF-8 text).\\n"
+                                   L"/? or /HELP: show this list.\\n"
+                                   L"\\n"
+                                   L"Exit codes: 0 success, 1602 cancelled, 1603 failure, 3010 restart needed."};
+}  // namespace messages
+
+// Every text that has its English here, the library's included.
+inline constexpr const kwz::TTextId* kAllTexts[] = {
+    &refusals::kDestUnusable, &refusals::kDestProtected, &refusals::kDestCharacters, &refusals::kUninstallProtected,
+    &refusals::kFolderIsFile, &refusals::kFolderUnreachable, &refusals::kNotFullPath, &refusals::kInstalledFolder,
+    &refusals::kRunningPlayerFolder, &refusals::kStrayText, &refusals::kAlreadyRunning, &refusals::kRemoveFrom,
+    &refusals::kScriptFolderTarget, &refusals::kScriptDevice, &refusals::kScriptOutside,
+    &refusals::kScriptThroughLink, &refusals::kStillRunning, &refusals::kUpdateRefused, &refusals::kNoAdminRights,
+    &refusals::kUninstallFrom, &refusals::kUninstallerOfOther, &refusals::kInstallationGone,
+    &refusals::kNoInstallationHere,
+    &errors::kBackupFolderLink, &errors::kBackupNotCreated, &errors::kBackupNotWritten,
+    &errors::kBackupNotCompleted, &errors::kBackupFile, &errors::kAddonsName, &errors::kAddonsNameEmpty,
+    &errors::kAddonsNameTrimmed, &errors::kNotStarted,
+    &messages::kSetupBox, &messages::kProfilesKept, &messages::kProfileKept, &messages::kHelpSetup,
+    &messages::kHelpUninstall,
     &kwz::texts::kNoFolderGiven, &kwz::texts::kDevicePath, &kwz::texts::kNotADrive, &kwz::texts::kNoFullPath,
     &kwz::texts::kPathTooLong, &kwz::texts::kDotsOnly, &kwz::texts::kControlCharacter,
     &kwz::texts::kInvalidCharacter, &kwz::texts::kDeviceName, &kwz::texts::kNameTooLong, &kwz::texts::kDriveRoot,
     &kwz::texts::kShareRoot, &kwz::texts::kSpecialFolder, &kwz::texts::kHoldsSpecialFolder,
     &kwz::texts::kLogRefused, &kwz::texts::kLogNotPlainFile, &kwz::texts::kLogNoFile, &kwz::texts::kLogDevice,
     &kwz::texts::kLogThroughLink, &kwz::texts::kLogOwnFile,
+    &kwz::texts::kActionCheck, &kwz::texts::kActionUncheck, &kwz::texts::kActionPress, &kwz::texts::kActionJump,
 };
-}  // namespace refusals
 
 inline constexpr TLanguageKey LanguageKeys[] = {
     // The file's own description, read by the language list.
@@ -98,34 +248,34 @@ inline constexpr TLanguageKey LanguageKeys[] = {
 
     // Shared texts: status lines of the actions, errors, questions, the main
     // window and the library's dialogs.
-    {L"Common", L"A1"},   // backing up
-    {L"Common", L"A2"},   // creating shortcuts
-    {L"Common", L"A3"},   // deleting obsolete files
-    {L"Common", L"A4"},   // extracting the product's files
-    {L"Common", L"A5"},   // running update tasks
-    {L"Common", L"A6"},   // writing the configuration
-    {L"Common", L"A7"},   // writing the uninstaller
-    {L"Common", L"A8"},   // closing running instances
-    {L"Common", L"A9"},   // removing the shell integration
-    {L"Common", L"E1"},   // format: the file that could not be written
+    keys::kStatusBackup,
+    keys::kStatusShortcuts,
+    keys::kStatusObsoleteFiles,
+    keys::kStatusExtract,
+    keys::kStatusUpdateTasks,
+    keys::kStatusConfiguration,
+    keys::kStatusUninstaller,
+    keys::kStatusClosing,
+    keys::kStatusShellRemoval,
+    keys::kFileNotWritten,
     {L"Common", L"E2"},
-    {L"Common", L"E3"},   // format: the folder that could not be created
-    {L"Common", L"E4"},   // the run was stopped
-    {L"Common", L"QM"},   // close the window while working?
-    {L"Common", L"QM2"},  // format: Abort / Retry / Ignore for a file
-    {L"Common", L"Caption"},
-    {L"Common", L"bBack"},
-    {L"Common", L"bNext"},
-    {L"Common", L"bInstall"},
-    {L"Common", L"bUninstall"},
-    {L"Common", L"bFinish"},
-    {L"Common", L"lBrowse"},
-    {L"Common", L"lNewFolder"},
-    {L"Common", L"lCancel"},
-    {L"Common", L"lOk"},
-    {L"Common", L"lAbort"},
-    {L"Common", L"lRetry"},
-    {L"Common", L"lIgnore"},
+    keys::kFolderNotCreated,
+    keys::kRunStopped,
+    keys::kCloseQuestion,
+    keys::kFileInUse,
+    keys::kCaption,
+    keys::kBack,
+    keys::kNext,
+    keys::kInstall,
+    keys::kUninstall,
+    keys::kFinish,
+    keys::kBrowsePrompt,
+    keys::kNewFolder,
+    keys::kCancel,
+    keys::kOk,
+    keys::kAbort,
+    keys::kRetry,
+    keys::kIgnore,
 
     {L"PageWelcome", L"Title"},
     {L"PageWelcome", L"Description"},
@@ -136,38 +286,38 @@ inline constexpr TLanguageKey LanguageKeys[] = {
     {L"PageLicense", L"Description"},
     {L"PageLicense", L"L1"},
 
-    {L"PageSetup", L"Title"},
+    keys::kSetupTitle,
     {L"PageSetup", L"Description"},
-    {L"PageSetup", L"LB1"},
+    keys::kSetupFolder,
     {L"PageSetup", L"Browse"},
-    {L"PageSetup", L"CB1"},
-    {L"PageSetup", L"CB4"},
+    keys::kSetupUpdate,
+    keys::kSetupBackup,
     {L"PageSetup", L"LB2"},
-    {L"PageSetup", L"CB3"},
+    keys::kSetupPortable,
     {L"PageSetup", L"CB3Hint"},
-    {L"PageSetup", L"CB2"},
+    keys::kSetupNormal,
     {L"PageSetup", L"W1"},
-    {L"PageSetup", L"W3"},
+    keys::kSetupAnotherCopy,
 
-    {L"PageAddons", L"Title"},
+    keys::kAddonsTitle,
     {L"PageAddons", L"Description"},
     {L"PageAddons", L"L0"},
     {L"PageAddons", L"L1"},  // format: one %s
     {L"PageAddons", L"L2"},  // format: two %s
-    {L"PageAddons", L"CB1"},
-    {L"PageAddons", L"CB2"},
-    {L"PageAddons", L"CB3"},
+    keys::kAddonsViewer,
+    keys::kAddonsExtensions,
+    keys::kAddonsShortcuts,
 
     {L"PageIntegration", L"Title"},
     {L"PageIntegration", L"Description"},
-    {L"PageIntegration", L"LB1"},
-    {L"PageIntegration", L"CB1"},
-    {L"PageIntegration", L"CB2"},
-    {L"PageIntegration", L"LB2"},
-    {L"PageIntegration", L"CB3"},
-    {L"PageIntegration", L"CB4"},
+    keys::kIntegrationShortcuts,
+    keys::kIntegrationDesktop,
+    keys::kIntegrationStartMenu,
+    keys::kIntegrationWindows,
+    keys::kIntegrationAssociate,
+    keys::kIntegrationIntegrate,
     {L"PageIntegration", L"CB4Hint"},
-    {L"PageIntegration", L"CB5"},
+    keys::kIntegrationContextMenu,
 
     {L"PageReadyToInstall", L"Title"},
     {L"PageReadyToInstall", L"Description"},

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "core/installer_errors.h"
+#include "core/language_keys.h"
 #include "lib/exceptions.h"
 #include "lib/win/os_error.h"
 #include "lib/win/run_log.h"
@@ -119,9 +120,7 @@ void TInstallerSpawnService::Spawn(const std::wstring& commandLine) {
     if (SendMessageTimeoutW(state.Window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request),
                             SMTO_NORMAL | SMTO_ABORTIFHUNG, RequestTimeoutMs, &result) == 0 &&
         IsWindow(state.Window))
-        throw EInstallerGeneralError(L"\"" + commandLine +
-                                     L"\" was not started: the setup process that started this one does not "
-                                     L"answer. Start the program yourself.");
+        throw EInstallerGeneralError(kwz::LocalText(errors::kNotStarted, {commandLine}));
 }
 
 LRESULT CALLBACK TInstallerSpawnService::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

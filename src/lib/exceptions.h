@@ -58,4 +58,10 @@ public:
     using Exception::Exception;
 };
 
+// The message of a caught exception: the program's own message, the
+// standard library's text (UTF-8), or unknown for anything else.
+std::wstring DescribeException(std::exception_ptr error, const std::wstring& unknown = L"Unknown error");
+// The same for the exception being handled: called inside a catch block.
+std::wstring DescribeCurrentException(const std::wstring& unknown = L"Unknown error");
+
 }  // namespace kwz

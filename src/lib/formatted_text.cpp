@@ -187,23 +187,4 @@ std::vector<TFormattedPiece> LayoutFormattedText(const std::vector<TFormattedRun
     return pieces;
 }
 
-std::wstring FormatStrings(std::wstring_view format, const std::vector<std::wstring>& args) {
-    std::wstring result;
-    size_t next = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == L'%' && i + 1 < format.size() && (format[i + 1] == L'%' || format[i + 1] == L's')) {
-            if (format[i + 1] == L'%')
-                result += L'%';
-            else if (next < args.size())
-                result += args[next++];
-            else
-                ++next;
-            ++i;
-            continue;
-        }
-        result += format[i];
-    }
-    return result;
-}
-
 }  // namespace kwz

@@ -51,8 +51,4 @@ using TMeasureRun = std::function<TTextExtent(const TFormattedRun& run, std::wst
 std::vector<TFormattedPiece> LayoutFormattedText(const std::vector<TFormattedRun>& runs, int width,
                                                  const TMeasureRun& measure);
 
-// "%s" placeholders replaced by the arguments in order ("%%" is a percent
-// sign; a placeholder without an argument becomes empty).
-std::wstring FormatStrings(std::wstring_view format, const std::vector<std::wstring>& args);
-
 }  // namespace kwz

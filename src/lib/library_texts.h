@@ -1,6 +1,7 @@
 // The library's own texts that a person reads: why a folder cannot be made
-// or used, and why a log file cannot be written. The program's language
-// files carry them in section "Refusals"; the English here is used where a
+// or used, why a log file cannot be written, and the controls' actions that
+// a screen reader names. The program's language files carry them in
+// sections "Refusals" and "Accessibility"; the English here is used where a
 // language file has none.
 #pragma once
 
@@ -36,5 +37,10 @@ inline constexpr TTextId kLogDevice{L"Refusals", L"LogDevice", L"The name is tha
 inline constexpr TTextId kLogThroughLink{L"Refusals", L"LogThroughLink", L"The folder \"%s\" is a link."};
 inline constexpr TTextId kLogOwnFile{L"Refusals", L"LogOwnFile", L"The file \"%s\" belongs to the installation."};
 
+// What activating a control does, as screen readers announce it.
+inline constexpr TTextId kActionCheck{L"Accessibility", L"Check", L"Check"};
+inline constexpr TTextId kActionUncheck{L"Accessibility", L"Uncheck", L"Uncheck"};
+inline constexpr TTextId kActionPress{L"Accessibility", L"Press", L"Press"};
+inline constexpr TTextId kActionJump{L"Accessibility", L"Jump", L"Jump"};
 
 }  // namespace kwz::texts

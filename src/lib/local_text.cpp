@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/formatted_text.h"
+#include "lib/strings.h"
 
 namespace kwz {
 

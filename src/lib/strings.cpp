@@ -232,4 +232,23 @@ std::wstring TrimControl(std::wstring_view text) {
 
 std::wstring IntToStr(long long value) { return std::to_wstring(value); }
 
+std::wstring FormatStrings(std::wstring_view format, const std::vector<std::wstring>& args) {
+    std::wstring result;
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == L'%' && i + 1 < format.size() && (format[i + 1] == L'%' || format[i + 1] == L's')) {
+            if (format[i + 1] == L'%')
+                result += L'%';
+            else if (next < args.size())
+                result += args[next++];
+            else
+                ++next;
+            ++i;
+            continue;
+        }
+        result += format[i];
+    }
+    return result;
+}
+
 }  // namespace kwz

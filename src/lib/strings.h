@@ -44,4 +44,11 @@ std::wstring TrimControl(std::wstring_view text);
 // Decimal text of an integer.
 std::wstring IntToStr(long long value);
 
+// "%s" placeholders replaced by the arguments in order ("%%" is a percent
+// sign; a placeholder without an argument becomes empty). The one formatter
+// of texts from the language files and of command lines from the setup
+// files: nothing else in a format is read, so outside text cannot make it
+// read arguments that are not there.
+std::wstring FormatStrings(std::wstring_view format, const std::vector<std::wstring>& args);
+
 }  // namespace kwz

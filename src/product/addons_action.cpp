@@ -9,11 +9,13 @@
 #include "core/file_deletion.h"
 #include "core/installer_errors.h"
 #include "core/installer_resources.h"
+#include "core/language_keys.h"
 #include "core/summary_builder.h"
 #include "lib/folder_names.h"
 #include "lib/ini_file.h"
 #include "lib/streams.h"
 #include "lib/string_list.h"
+#include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/run_log.h"
 #include "lib/win/shell_folders.h"
@@ -26,29 +28,6 @@ void ShellOpen(const std::wstring& file, const std::wstring& parameters) {
 
 bool Choice(const wchar_t* key) { return TInstallerPersistent::Options().ReadBool(L"Common", key, false); }
 
-// The format's first "%s" replaced by the text ("%%" is a percent sign).
-std::wstring FormatOne(const std::wstring& format, const std::wstring& text) {
-    std::wstring result;
-    bool used = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == L'%' && i + 1 < format.size()) {
-            if (format[i + 1] == L'%') {
-                result += L'%';
-                ++i;
-                continue;
-            }
-            if (format[i + 1] == L's' && !used) {
-                result += text;
-                used = true;
-                ++i;
-                continue;
-            }
-        }
-        result += format[i];
-    }
-    return result;
-}
-
 // The installer's name from "addons.ini" becomes a file name inside the
 // private folder: a folder part, "..", a drive or stream colon or a device
 // would put the file (and what is started) elsewhere. Names that Windows
@@ -56,14 +35,13 @@ std::wstring FormatOne(const std::wstring& format, const std::wstring& text) {
 void CheckInstallerName(const std::wstring& name) {
     std::wstring problem;
     if (name.empty())
-        problem = L"it is empty";
+        problem = kwz::LocalText(errors::kAddonsNameEmpty);
     else if (kwz::TrimFolderName(name) != name)
-        problem = L"it begins with a space or ends with a dot or a space";
+        problem = kwz::LocalText(errors::kAddonsNameTrimmed);
     else
         problem = kwz::FolderNameProblem(name);
     if (!problem.empty())
-        throw EInstallerInstallError(L"The add-ons installer \"" + name +
-                                     L"\" named in \"addons.ini\" is not a plain file name: " + problem + L".");
+        throw EInstallerInstallError(kwz::LocalText(errors::kAddonsName, {name, problem}));
 }
 
 // The private folder of the add-ons installer and the file in it. Once the
@@ -125,7 +103,7 @@ void TInstallerActionAddonsInstall::Execute() {
     if (!extensions) switches += ini->Values(L"P1") + L" ";
     if (viewer) switches += ini->Values(L"P2") + L" ";
     if (shortcuts) switches += ini->Values(L"P3") + L" ";
-    const std::wstring parameters = FormatOne(ini->Values(L"CL"), switches);
+    const std::wstring parameters = kwz::FormatStrings(ini->Values(L"CL"), {switches});
     if (Launch) {
         temporary.SetStarted();
         kwz::LogLine(L"Started: \"" + target + L"\" " + parameters);
@@ -134,8 +112,8 @@ void TInstallerActionAddonsInstall::Execute() {
 }
 
 void TInstallerActionAddonsInstall::PopulateSummary(TInstallerSummaryBuilder& builder) {
-    builder.SetHeadingText(L"PageAddons", L"Title");
-    if (Choice(L"AddonsViewer")) builder.AddItemText(L"PageAddons", L"CB1");
-    if (Choice(L"AddonsExtensions")) builder.AddItemText(L"PageAddons", L"CB2");
-    if (Choice(L"AddonsShortcuts")) builder.AddItemText(L"PageAddons", L"CB3");
+    builder.SetHeadingText(keys::kAddonsTitle);
+    if (Choice(L"AddonsViewer")) builder.AddItemText(keys::kAddonsViewer);
+    if (Choice(L"AddonsExtensions")) builder.AddItemText(keys::kAddonsExtensions);
+    if (Choice(L"AddonsShortcuts")) builder.AddItemText(keys::kAddonsShortcuts);
 }

@@ -74,7 +74,7 @@ std::wstring TInstallerActionCloseApplications::StillRunningMessage(const std::v
 }
 
 void TInstallerActionCloseApplications::Execute() {
-    SetStatusText(GetCommonText(L"A8"));
+    SetStatusText(Text(keys::kStatusClosing));
     // The player is closed only for a package that will be installed: a
     // damaged one ends the run before the first window is asked to close.
     const std::vector<std::wstring> remaining =

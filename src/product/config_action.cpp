@@ -13,7 +13,7 @@
 #include "lib/win/run_log.h"
 
 void TInstallerActionConfig::Execute() {
-    SetStatusText(GetCommonText(L"A6"));
+    SetStatusText(Text(keys::kStatusConfiguration));
     TInstaller& installer = *CurrentInstaller;
     const std::wstring path = installer.DestPath() + L"YAVO.ini";
     // Every section but these two stays as the installed copy left it. A
@@ -36,7 +36,7 @@ void TInstallerActionConfig::Execute() {
     // Saved here rather than by the destructor, which cannot report a failure.
     if (!config.UpdateFile()) {
         const DWORD code = GetLastError();
-        throw EInstallerInstallError(TInstallerExtractHelper::FormatMessage(L"E1", path) + L"\r\n" +
+        throw EInstallerInstallError(TInstallerExtractHelper::FormatText(keys::kFileNotWritten, path) + L"\r\n" +
                                      kwz::SystemErrorMessage(code));
     }
     kwz::LogLine(L"Written: " + path);

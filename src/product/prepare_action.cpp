@@ -50,11 +50,11 @@ uint32_t SystemCodeOf(const kwz::Exception& e) {
 // The message of a failure of the backup archive itself (created, written,
 // completed or moved to its name): the archive, and the system's reason (a
 // full disk says so), or the failure's own message when the system gave none.
-std::wstring ArchiveFailure(const std::wstring& path, const wchar_t* what, const kwz::Exception& e) {
+std::wstring ArchiveFailure(const std::wstring& path, const kwz::TTextId& what, const kwz::Exception& e) {
     const uint32_t code = SystemCodeOf(e);
     std::wstring reason = code ? kwz::SystemErrorMessage(code) : std::wstring();
     if (reason.empty()) reason = code ? e.Message() + L" (" + std::to_wstring(code) + L")" : e.Message();
-    return L"The backup archive \"" + path + L"\" " + what + L".\r\n" + reason;
+    return kwz::LocalText(what, {path, reason});
 }
 
 // Files that are never archived: caches the player rebuilds, and the
@@ -314,7 +314,7 @@ void TInstallerActionPrepare::Backup(kwz::TKWZStringList& filesToDelete) {
     for (const auto& item : files) filesToDelete.Add(item.SourcePath);
     for (const wchar_t* name : kNotArchived) files.RemoveByName(name);
 
-    SetStatusText(GetCommonText(L"A1"));
+    SetStatusText(Text(keys::kStatusBackup));
     // The archive holds any number of files of any size (Zip64 where
     // needed): only the disk can end a backup, and its failure says so.
     if (files.Count() == 0) return;
@@ -327,8 +327,7 @@ void TInstallerActionPrepare::WriteArchive(const TInstallerFileList& files) {
     // A linked backup folder would put the archive (the users' files) where
     // the link leads.
     if (!kwz::IsReachedWithoutLinks(installer.DestPath(), folder))
-        throw EInstallerBackupError(L"The backup folder \"" + folder +
-                                    L"\" is a link to another place; Setup does not write through links.");
+        throw EInstallerBackupError(kwz::LocalText(errors::kBackupFolderLink, {folder}));
     installer.ExtractHelper().ForceDirectories(folder);
     SYSTEMTIME now{};
     GetLocalTime(&now);
@@ -342,7 +341,7 @@ void TInstallerActionPrepare::WriteArchive(const TInstallerFileList& files) {
     try {
         output = std::make_unique<kwz::TReplacingFileStream>(path);
     } catch (const kwz::Exception& e) {
-        throw EInstallerBackupError(ArchiveFailure(path, L"could not be created", e));
+        throw EInstallerBackupError(ArchiveFailure(path, errors::kBackupNotCreated, e));
     }
     {
         // Files are compressed on every core while the next ones are read;
@@ -357,29 +356,30 @@ void TInstallerActionPrepare::WriteArchive(const TInstallerFileList& files) {
                 size = source.Size();
                 archive.AddStream(ArchiveEntryName(item.TargetName), source, kwz::FileDosDateTime(item.SourcePath));
             } catch (const kwz::EZipOutputError& e) {
-                throw EInstallerBackupError(ArchiveFailure(path, L"could not be written", e));
+                throw EInstallerBackupError(ArchiveFailure(path, errors::kBackupNotWritten, e));
             } catch (const kwz::Exception& e) {
                 if (size == 0) FileSize(item.SourcePath, size);
                 const uint32_t code = SystemCodeOf(e);
-                throw EInstallerBackupError(L"An error occurs while backuping the \"" + item.SourcePath + L"\" file (" +
-                                            std::to_wstring(size) + L")\r\n" + e.Message() + L"\r\n" +
-                                            kwz::SystemErrorMessage(code ? code : FailureCode(item.SourcePath)));
+                throw EInstallerBackupError(kwz::LocalText(
+                    errors::kBackupFile,
+                    {item.SourcePath, std::to_wstring(size), e.Message(),
+                     kwz::SystemErrorMessage(code ? code : FailureCode(item.SourcePath))}));
             }
             ReportProgress();
         }
         try {
             archive.Close();
         } catch (const kwz::EZipOutputError& e) {
-            throw EInstallerBackupError(ArchiveFailure(path, L"could not be written", e));
+            throw EInstallerBackupError(ArchiveFailure(path, errors::kBackupNotWritten, e));
         } catch (const kwz::Exception& e) {
-            throw EInstallerBackupError(ArchiveFailure(path, L"could not be completed", e));
+            throw EInstallerBackupError(ArchiveFailure(path, errors::kBackupNotCompleted, e));
         }
     }
     try {
         output->Flush();
         output->Commit();
     } catch (const kwz::Exception& e) {
-        throw EInstallerBackupError(ArchiveFailure(path, L"could not be completed", e));
+        throw EInstallerBackupError(ArchiveFailure(path, errors::kBackupNotCompleted, e));
     }
     archive_ = path;
     kwz::LogLine(L"Written: " + path);
@@ -437,7 +437,7 @@ void TInstallerActionPrepare::KeepSharedOldProfiles(kwz::TKWZStringList& filesTo
 }
 
 void TInstallerActionPrepare::RunUpdateTasks(kwz::TKWZStringList& filesToDelete) {
-    SetStatusText(GetCommonText(L"A5"));
+    SetStatusText(Text(keys::kStatusUpdateTasks));
     for (const auto& task : tasks_) {
         ++step_;
         task->Execute(&filesToDelete);
@@ -536,7 +536,7 @@ void TInstallerActionPrepare::ClearTheWay(kwz::TKWZStringList& filesToDelete, co
             }
 
     RunUpdateTasks(filesToDelete);
-    SetStatusText(GetCommonText(L"A3"));
+    SetStatusText(Text(keys::kStatusObsoleteFiles));
     DeleteFiles(filesToDelete, installing, Places());
     RemoveEmptiedOldProfiles();
 }
@@ -564,9 +564,9 @@ void TInstallerActionPrepare::AddKeptProfiles(TInstallerSummaryBuilder& builder)
         if (!kwz::DirectoryExists(profile.OldPath) || IsLinkedProfile(profile.OldPath, profile.NewPath) ||
             !TInstallerUpdateTaskUpdateConfigs::KeepsNewProfile(profile))
             continue;
-        if (first) builder.SetHeading(L"Profiles kept as they are");
+        if (first) builder.SetHeading(kwz::LocalText(messages::kProfilesKept));
         first = false;
-        builder.AddItem(profile.NewPath + L" (settings of its own: " + profile.OldPath + L" is not copied into it)");
+        builder.AddItem(kwz::LocalText(messages::kProfileKept, {profile.NewPath, profile.OldPath}));
     }
 }
 
@@ -574,22 +574,22 @@ void TInstallerActionPrepare::PopulateSummary(TInstallerSummaryBuilder& builder)
     TInstaller& installer = *CurrentInstaller;
     const bool update = installer.HasFlag(ifUpdate);
     const bool portable = installer.HasFlag(ifPortable);
-    builder.SetHeadingText(L"PageSetup", L"LB1");
+    builder.SetHeadingText(keys::kSetupFolder);
     builder.AddItem(installer.DestPath());
-    builder.SetHeadingText(L"PageSetup", L"Title");
-    builder.AddItemText(L"PageSetup", update ? L"CB1" : portable ? L"CB3" : L"CB2");
+    builder.SetHeadingText(keys::kSetupTitle);
+    builder.AddItemText(update ? keys::kSetupUpdate : portable ? keys::kSetupPortable : keys::kSetupNormal);
     // An update keeps the installation's mode: a portable one says so.
-    if (update && portable) builder.AddItemText(L"PageSetup", L"CB3");
+    if (update && portable) builder.AddItemText(keys::kSetupPortable);
     // Only a copy in the destination is backed up: a fresh installation
     // has nothing to back up.
     const bool installedHere = installer.ProductInfo().GetInstalledVersion() > 0;
-    if (installedHere && !installer.HasFlag(ifNoBackup)) builder.AddItemText(L"PageSetup", L"CB4");
+    if (installedHere && !installer.HasFlag(ifNoBackup)) builder.AddItemText(keys::kSetupBackup);
     if (update) AddKeptProfiles(builder);
     // Another copy that this run does not update.
     std::wstring found;
     if (!update && (installedHere ||
                     (!portable && TProductInfoYAVO::FindInstalledPath(found)))) {
-        builder.SetHeadingText(L"PageSetup", L"Title");
-        builder.AddItemText(L"PageSetup", L"W3");
+        builder.SetHeadingText(keys::kSetupTitle);
+        builder.AddItemText(keys::kSetupAnotherCopy);
     }
 }

@@ -227,15 +227,15 @@ void TProductInfoYAVO::PopulatePages(const TClassCallback<TInstallerCustomPage>&
         if (const TInstallerPageClass pageClass = FindPageClass(name)) callback(pageClass);
     };
     if (CurrentInstaller->Mode() != TInstallerMode::Install) {
-        add(L"TInstallerPageUninstallParams");
+        add(page_names::kUninstallParams);
         return;
     }
-    add(L"TInstallerPageWelcome");
-    add(L"TInstallerPageLicense");
-    add(L"TInstallerPageSetup");
-    if (AddonsAvailable()) add(L"TInstallerPageAddons");
-    add(L"TInstallerPageIntegration");
-    add(L"TInstallerPageReadyToInstall");
+    add(page_names::kWelcome);
+    add(page_names::kLicense);
+    add(page_names::kSetup);
+    if (AddonsAvailable()) add(page_names::kAddons);
+    add(page_names::kIntegration);
+    add(page_names::kReadyToInstall);
 }
 
 bool AddonsAvailable() {

@@ -52,10 +52,10 @@ void TInstallerActionIntegrate::Execute() {
 }
 
 void TInstallerActionIntegrate::PopulateSummary(TInstallerSummaryBuilder& builder) {
-    builder.SetHeadingText(L"PageIntegration", L"LB2");
-    if (Choice(L"IntegrateToWindows")) builder.AddItemText(L"PageIntegration", L"CB4");
-    if (Choice(L"RegisterContextMenu")) builder.AddItemText(L"PageIntegration", L"CB5");
-    if (Choice(L"AssociateWithFiles")) builder.AddItemText(L"PageIntegration", L"CB3");
+    builder.SetHeadingText(keys::kIntegrationWindows);
+    if (Choice(L"IntegrateToWindows")) builder.AddItemText(keys::kIntegrationIntegrate);
+    if (Choice(L"RegisterContextMenu")) builder.AddItemText(keys::kIntegrationContextMenu);
+    if (Choice(L"AssociateWithFiles")) builder.AddItemText(keys::kIntegrationAssociate);
 }
 
 // --- TInstallerActionUpdateShellCache ---
@@ -75,7 +75,7 @@ TInstallerActionUninstallIntegration::TInstallerActionUninstallIntegration() {
 }
 
 void TInstallerActionUninstallIntegration::Execute() {
-    SetStatusText(GetCommonText(L"A9"));
+    SetStatusText(Text(keys::kStatusShellRemoval));
     const size_t n = tasks_.size();
     for (size_t k = 0; k < n; ++k) {
         tasks_[k]->Execute(nullptr);

@@ -35,7 +35,7 @@ bool TInstallerActionShortcuts::ShortcutDesktop() { return IntegrationChoice(L"S
 bool TInstallerActionShortcuts::ShortcutStartMenu() { return IntegrationChoice(L"ShortcutStartMenu"); }
 
 void TInstallerActionShortcuts::Execute() {
-    SetStatusText(GetCommonText(L"A2"));
+    SetStatusText(Text(keys::kStatusShortcuts));
     locations_.Clear();
     if (ShortcutDesktop()) locations_.Add(L"$DESKTOP");
     if (ShortcutStartMenu()) locations_.Add(L"$STARTMENU");
@@ -85,7 +85,7 @@ void TInstallerActionShortcuts::CreateShortcut(const TInstallerScriptFile& entry
 }
 
 void TInstallerActionShortcuts::PopulateSummary(TInstallerSummaryBuilder& builder) {
-    builder.SetHeadingText(L"PageIntegration", L"LB1");
-    if (ShortcutDesktop()) builder.AddItemText(L"PageIntegration", L"CB1");
-    if (ShortcutStartMenu()) builder.AddItemText(L"PageIntegration", L"CB2");
+    builder.SetHeadingText(keys::kIntegrationShortcuts);
+    if (ShortcutDesktop()) builder.AddItemText(keys::kIntegrationDesktop);
+    if (ShortcutStartMenu()) builder.AddItemText(keys::kIntegrationStartMenu);
 }

@@ -146,7 +146,7 @@ void TInstallerActionUninstallFiles::Execute() {
         kwz::LogLine(L"Left by an interrupted run: " + leftover);
         files->Add(leftover);
     }
-    SetStatusText(GetCommonText(L"A9"));
+    SetStatusText(Text(keys::kStatusShellRemoval));
 
     // The first process of the hand-over runs the installed uninstaller: its
     // files and the folder go once it has ended, without a restart.

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "core/installer_resources.h"
+#include "core/language_keys.h"
+#include "core/page_classes.h"
 #include "core/spawn_service.h"
 #include "lib/ui/application.h"
 #include "lib/ui/gdi.h"
@@ -25,6 +27,7 @@ void SetBounds(kwz::TKWZCustomControl& control, const TWizardControlBounds& b) {
 }
 
 std::wstring CommonText(const std::wstring& key) { return CurrentInstaller->Resources().GetText(L"Common", key); }
+std::wstring CommonText(const TLanguageKey& key) { return CurrentInstaller->Resources().Text(key); }
 
 // Draws one line of text right-aligned in rect, at the top or at the bottom
 // of it; a text with a line break takes several lines.
@@ -94,7 +97,7 @@ TInstallerForm::~TInstallerForm() {
             CurrentInstaller->RunPostInstallActions();
         } catch (const kwz::Exception& e) {
             CurrentInstaller->AddError(e.Message());
-            kwz::ShowMessageBox(nullptr, e.Message(), L"Setup", MB_OK | MB_ICONERROR);
+            kwz::ShowMessageBox(nullptr, e.Message(), kwz::LocalText(messages::kSetupBox), MB_OK | MB_ICONERROR);
         }
     }
     CurrentInstaller->SetDialogOwner(nullptr);
@@ -110,23 +113,26 @@ void TInstallerForm::CreatePages() {
         });
     const bool uninstall = installer.Mode() == TInstallerMode::Uninstall;
     if (uninstall) {
-        pages_.AddPage(ClassOf<TInstallerCustomPage, TInstallerPageUninstall>(L"TInstallerPageUninstall"));
-        pages_.AddPage(ClassOf<TInstallerCustomPage, TInstallerPageUninstallFinish>(L"TInstallerPageUninstallFinish"));
+        pages_.AddPage(ClassOf<TInstallerCustomPage, TInstallerPageUninstall>(page_names::kUninstall));
+        pages_.AddPage(ClassOf<TInstallerCustomPage, TInstallerPageUninstallFinish>(page_names::kUninstallFinish));
     } else {
-        pages_.AddPage(ClassOf<TInstallerCustomPage, TInstallerPageInstall>(L"TInstallerPageInstall"));
-        pages_.AddPage(ClassOf<TInstallerCustomPage, TInstallerPageFinish>(L"TInstallerPageFinish"));
+        pages_.AddPage(ClassOf<TInstallerCustomPage, TInstallerPageInstall>(page_names::kInstall));
+        pages_.AddPage(ClassOf<TInstallerCustomPage, TInstallerPageFinish>(page_names::kFinish));
     }
 }
 
 void TInstallerForm::LocalizeWindow() {
-    SetCaption(CommonText(L"Caption"));
-    kwz::SetApplicationTitle(CommonText(L"Caption"));
-    bBack_->SetCaption(CommonText(L"bBack"));
-    bNext_->SetCaption(CommonText(L"bNext"));
+    SetCaption(CommonText(keys::kCaption));
+    kwz::SetApplicationTitle(CommonText(keys::kCaption));
+    bBack_->SetCaption(CommonText(keys::kBack));
+    bNext_->SetCaption(CommonText(keys::kNext));
     // The boxes of the wizard and of the run speak the run's language; a
     // language file without a caption leaves the library's own.
-    const std::pair<int, const wchar_t*> captions[] = {
-        {IDCANCEL, L"lCancel"}, {IDOK, L"lOk"}, {IDABORT, L"lAbort"}, {IDRETRY, L"lRetry"}, {IDIGNORE, L"lIgnore"}};
+    const std::pair<int, TLanguageKey> captions[] = {{IDCANCEL, keys::kCancel},
+                                                      {IDOK, keys::kOk},
+                                                      {IDABORT, keys::kAbort},
+                                                      {IDRETRY, keys::kRetry},
+                                                      {IDIGNORE, keys::kIgnore}};
     for (const auto& [id, key] : captions)
         if (const std::wstring caption = CommonText(key); !caption.empty()) kwz::SetDialogButtonCaption(id, caption);
     lbVerInfo_->SetCaption(CurrentInstaller->ProductInfo().GetFullVersion());
@@ -251,8 +257,8 @@ void TInstallerForm::CloseWindow() {
 }
 
 bool TInstallerForm::ConfirmClose() {
-    return kwz::ShowMessageDialog(Handle(), CommonText(L"QM"), Text(), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) ==
-           IDOK;
+    return kwz::ShowMessageDialog(Handle(), CommonText(keys::kCloseQuestion), Text(),
+                                  MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK;
 }
 
 TInstallerState TInstallerForm::State() const { return CurrentInstaller->State(); }

@@ -134,12 +134,12 @@ void TInstallerPageFullScreen::Paint(HDC dc, const RECT& client) {
 }
 
 void RegisterStandardPages() {
-    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageWelcome>(L"TInstallerPageWelcome"));
-    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageLicense>(L"TInstallerPageLicense"));
-    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageSetup>(L"TInstallerPageSetup"));
-    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageReadyToInstall>(L"TInstallerPageReadyToInstall"));
-    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageInstall>(L"TInstallerPageInstall"));
-    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageUninstall>(L"TInstallerPageUninstall"));
-    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageFinish>(L"TInstallerPageFinish"));
-    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageUninstallFinish>(L"TInstallerPageUninstallFinish"));
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageWelcome>(page_names::kWelcome));
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageLicense>(page_names::kLicense));
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageSetup>(page_names::kSetup));
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageReadyToInstall>(page_names::kReadyToInstall));
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageInstall>(page_names::kInstall));
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageUninstall>(page_names::kUninstall));
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageFinish>(page_names::kFinish));
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageUninstallFinish>(page_names::kUninstallFinish));
 }

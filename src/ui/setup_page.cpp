@@ -273,10 +273,10 @@ void TInstallerPageSetup::Browse() {
     kwz::TKWZFolderBrowserParams params;
     params.Owner = GetAncestor(Handle(), GA_ROOT);  // the wizard's window
     params.InitialFolder = Installer().DestPath();
-    params.Prompt = Resources().GetText(L"Common", L"lBrowse");
-    params.NewFolder = Resources().GetText(L"Common", L"lNewFolder");
-    params.Ok = Resources().GetText(L"Common", L"lOk");
-    params.Cancel = Resources().GetText(L"Common", L"lCancel");
+    params.Prompt = Resources().Text(keys::kBrowsePrompt);
+    params.NewFolder = Resources().Text(keys::kNewFolder);
+    params.Ok = Resources().Text(keys::kOk);
+    params.Cancel = Resources().Text(keys::kCancel);
     const std::optional<std::wstring> chosen = BrowseForFolder(params);
     if (!chosen) return;
     const std::wstring folder = kwz::IncludeTrailingBackslash(*chosen);

@@ -1,6 +1,7 @@
 #include "ui/wizard_navigator.h"
 
 #include "core/installer_notify.h"
+#include "core/language_keys.h"
 
 void TWizardNavigator::SetActivePage(TInstallerCustomPage* page) {
     if (page == current_) return;
@@ -25,10 +26,10 @@ TWizardNavigation TWizardNavigator::Navigation() const {
     n.NextEnabled = pages_.HasNext(current_) || (current_ != nullptr && current_ == pages_.Last());
     // The uninstall page is also an install page: its test comes first.
     const TInstallerCustomPage* next = pages_.FindNext(current_);
-    if (next == nullptr) n.NextCaptionKey = L"bFinish";
-    else if (next->Role() == TInstallerPageRole::Uninstall) n.NextCaptionKey = L"bUninstall";
-    else if (next->Role() == TInstallerPageRole::Install) n.NextCaptionKey = L"bInstall";
-    else n.NextCaptionKey = L"bNext";
+    if (next == nullptr) n.NextCaptionKey = keys::kFinish.Key;
+    else if (next->Role() == TInstallerPageRole::Uninstall) n.NextCaptionKey = keys::kUninstall.Key;
+    else if (next->Role() == TInstallerPageRole::Install) n.NextCaptionKey = keys::kInstall.Key;
+    else n.NextCaptionKey = keys::kNext.Key;
     // Once the run has finished the window is left through Finish.
     n.CloseEnabled = run_.State() != TInstallerState::Finished;
     return n;

@@ -67,7 +67,7 @@ TEST(FormattedText, LaysOutWordsInLines) {
     }
 }
 
-TEST(FormattedText, FormatsStringArguments) {
+TEST(Strings, FormatsStringArguments) {
     EXPECT_EQ(kwz::FormatStrings(L"%s by %s: 100%% %s", {L"A", L"B"}), L"A by B: 100% ");
     EXPECT_EQ(kwz::FormatStrings(L"%d %s%", {L"%s"}), L"%d %s%");
 }

@@ -151,10 +151,12 @@ TEST(SampleSetupFiles, EveryLanguageFileHasEveryText) {
                                                  {L"PageAddons", L"L2", 2}})
             EXPECT_EQ(Count(ini.ReadString(section, key), L"%"), static_cast<size_t>(args))
                 << kwz::WideToUtf8(section) << "/" << kwz::WideToUtf8(key);
-        // Every refusal, with the arguments its English text takes; the
-        // English file gives the very text the program falls back to.
+        // Every text read with its English fallback (refusals, errors, the
+        // box title, the summary's lines, the screen reader's actions), with
+        // the arguments its English text takes; the English file gives the
+        // very text the program falls back to.
         const bool english = file.filename() == "English.lng";
-        for (const kwz::TTextId* id : refusals::kAll) {
+        for (const kwz::TTextId* id : kAllTexts) {
             const std::wstring text = ini.ReadString(id->Section, id->Key);
             EXPECT_EQ(Count(text, L"%s"), Count(id->English, L"%s")) << kwz::WideToUtf8(id->Key);
             if (english) EXPECT_EQ(kwz::WideToUtf8(text), kwz::WideToUtf8(id->English));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "accessible_probe.h"
+#include "lib/local_text.h"
 #include "lib/ui/accessible.h"
 #include "lib/ui/button.h"
 #include "lib/ui/check_box.h"
@@ -174,6 +175,32 @@ TEST_F(AccessibleTest, EachControlTellsScreenReadersItsRoleNameStateValueAndActi
         EXPECT_EQ(reading->Shortcut, row.Shortcut);
         // The object belongs to its window (screen readers map it back).
         EXPECT_EQ(reading->Window, row.Window);
+    }
+}
+
+// The actions are named in the program's language, as the system names them
+// for its own controls.
+TEST_F(AccessibleTest, TheDefaultActionsReadInTheProgramsLanguage) {
+    const kwz::TTextLookupScope german([](const std::wstring& section, const std::wstring& key) -> std::wstring {
+        if (section != L"Accessibility") return L"";
+        if (key == L"Press") return L"Drücken";
+        if (key == L"Check") return L"Aktivieren";
+        if (key == L"Uncheck") return L"Deaktivieren";
+        if (key == L"Jump") return L"Springen";
+        return L"";
+    });
+    const struct {
+        const char* What;
+        HWND Window;
+        const wchar_t* DefaultAction;
+    } rows[] = {{"button", back.Handle(), L"Drücken"},       {"checked box", accept.Handle(), L"Deaktivieren"},
+                {"radio box", portable.Handle(), L"Aktivieren"}, {"link", link.Handle(), L"Springen"},
+                {"text with a link", formatted.Handle(), L"Springen"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        const auto reading = ReadAccessible(row.Window);
+        ASSERT_TRUE(reading.has_value());
+        EXPECT_EQ(reading->DefaultAction, row.DefaultAction);
     }
 }
 

@@ -7,13 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "../native/package_fixture.h"
+#include "app/entry.h"
 #include "core/destination.h"
 #include "core/extract_targets.h"
 #include "core/installer.h"
+#include "core/installer_errors.h"
 #include "core/installer_resources.h"
-#include "installer_builder.h"
+#include "core/language_keys.h"
 #include "core/package/package_reader.h"
 #include "lib/strings.h"
+#include "installer_builder.h"
 #include "lib/win/run_log.h"
 #include "product/close_applications_action.h"
 #include "scratch_folder.h"
@@ -72,6 +76,8 @@ TEST_F(RefusalTexts, GermanAndRussianRunsRefuseInTheirLanguage) {
          }},
         {"player still running",
          [] { return TInstallerActionCloseApplications::StillRunningMessage({L"TYAVOMainForm"}); }},
+        {"no administrator rights", [] { return EInstallerNoAdminRightsError().Message(); }},
+        {"title of the Setup box", [] { return kwz::LocalText(messages::kSetupBox); }},
     };
     std::vector<std::wstring> english;
     Make(testing_support::SampleResources, L"English.lng");
@@ -119,4 +125,61 @@ TEST_F(RefusalTexts, ATextALanguageLacksReadsInEnglish) {
     EXPECT_EQ(kwz::WideToUtf8(ErrorOf([] { CheckedDestination(L"C:\\"); })),
               "\"C:\\\" cannot be the program's folder: it is the root of a drive. Choose a folder of its own for the "
               "program, such as a new folder inside it.");
+}
+
+// Before the installer exists (a refused log, missing administrator rights)
+// the entry reads the language the setup package preselects; without that
+// lookup the same runs are refused in English.
+TEST_F(RefusalTexts, ARunWithoutAnInstallerYetReadsThePreselectedLanguage) {
+    using test_packages::MakePackage;
+    using test_packages::Utf8File;
+    // No file claims 1033 and no system language is 2057 here, so the first
+    // by name, "Deutsch", is preselected whatever the system's language.
+    const auto openSetup = [] {
+        return MakePackage(
+            {{L"Install.xml", "<?xml version=\"1.0\"?><setup><product><Settings/></product></setup>"},
+             {L"English.lng", Utf8File(L"[File]\r\nName=English (UK)\r\nLangId=2057\r\n[Refusals]\r\n"
+                                       L"LogRefused=EN <%s> %s\r\nLogDevice=EN device\r\nNoAdminRights=EN admin\r\n")},
+             {L"German.lng", Utf8File(L"[File]\r\nName=Deutsch\r\nLangId=1031\r\n[Refusals]\r\n"
+                                      L"LogRefused=DE <%s> %s\r\nNoAdminRights=DE admin\r\n")}});
+    };
+    struct Case {
+        const char* what;
+        const wchar_t* args;
+        bool admin;
+        const char* preselected;  // the message with the early lookup
+        const char* english;      // without it
+    };
+    const Case cases[] = {
+        {"log on a device", L"/LOG=NUL", true, "DE <NUL> EN device",
+         "Cannot create the log file \"NUL\".\r\nThe name is that of a device."},
+        {"no administrator rights", L"", false, "DE admin",
+         "Administrator rights are required to process this operation."},
+    };
+    for (const Case& c : cases) {
+        for (const bool early : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (early ? " with" : " without") + " the early lookup");
+            std::vector<std::wstring> shown;
+            TEntryEnvironment env;
+            env.IsVistaOrLater = [] { return false; };
+            env.IsUserAdmin = [admin = c.admin] { return admin; };
+            env.ExecutableFolder = [] { return std::wstring(L"C:\\Apps\\"); };
+            env.ExecutableName = [] { return std::wstring(L"YAVO-Setup.exe"); };
+            env.ShowError = [&shown](const std::wstring& text) { shown.push_back(text); };
+            if (early) env.EarlyTexts = TInstallerResources::EarlyTextLookup(openSetup);
+            EXPECT_EQ(RunSetup(c.args, env), 1603);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(kwz::WideToUtf8(shown[0]), early ? c.preselected : c.english);
+        }
+    }
+    // A setup package that cannot be read leaves the texts English.
+    TEntryEnvironment env;
+    env.IsVistaOrLater = [] { return false; };
+    env.IsUserAdmin = [] { return false; };
+    std::wstring shown;
+    env.ShowError = [&shown](const std::wstring& text) { shown = text; };
+    env.EarlyTexts = TInstallerResources::EarlyTextLookup(
+        []() -> std::unique_ptr<TSetupPackageReader> { throw ESetupPackageReadError(); });
+    EXPECT_EQ(RunSetup(L"", env), 1603);
+    EXPECT_EQ(kwz::WideToUtf8(shown), "Administrator rights are required to process this operation.");
 }

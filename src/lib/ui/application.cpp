@@ -18,18 +18,6 @@ std::wstring& Title() {
     return title;
 }
 
-std::wstring DescribeException(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return Utf8ToWide(e.what());
-    } catch (...) {
-        return L"Unknown error";
-    }
-}
-
 }  // namespace
 
 bool TranslateFormMessage(MSG& message) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lib/library_texts.h"
+
 namespace kwz {
 
 TKWZButton::TKWZButton(TKWZWindow* parent)
@@ -17,7 +19,7 @@ void TKWZButton::SetDefault(bool isDefault) {
 TKWZAccessibleInfo TKWZButton::AccessibleInfo() const {
     TKWZAccessibleInfo info = TKWZCustomControl::AccessibleInfo();
     info.Role = ROLE_SYSTEM_PUSHBUTTON;
-    info.DefaultAction = L"Press";
+    info.DefaultAction = LocalText(texts::kActionPress);
     if (default_) info.State |= STATE_SYSTEM_DEFAULT;
     if (press_.Pressed()) info.State |= STATE_SYSTEM_PRESSED;
     if (press_.Hot()) info.State |= STATE_SYSTEM_HOTTRACKED;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "lib/library_texts.h"
+
 namespace kwz {
 
 TKWZCheckBox::TKWZCheckBox(TKWZWindow* parent) : TKWZCheckBox(parent, L"TKWZCheckBox") {}
@@ -20,7 +22,7 @@ void TKWZCheckBox::SetChecked(bool checked) {
 TKWZAccessibleInfo TKWZCheckBox::AccessibleInfo() const {
     TKWZAccessibleInfo info = TKWZCustomControl::AccessibleInfo();
     info.Role = ROLE_SYSTEM_CHECKBUTTON;
-    info.DefaultAction = checked_ ? L"Uncheck" : L"Check";
+    info.DefaultAction = LocalText(checked_ ? texts::kActionUncheck : texts::kActionCheck);
     if (checked_) info.State |= STATE_SYSTEM_CHECKED;
     if (press_.Pressed()) info.State |= STATE_SYSTEM_PRESSED;
     if (press_.Hot()) info.State |= STATE_SYSTEM_HOTTRACKED;

@@ -1,5 +1,6 @@
 #include "lib/ui/formatted_label.h"
 
+#include "lib/library_texts.h"
 #include "lib/ui/link_opener.h"
 
 namespace kwz {
@@ -121,7 +122,7 @@ TKWZAccessibleInfo TKWZFormattedLabel::AccessibleInfo() const {
     info.State |= STATE_SYSTEM_LINKED;
     const std::vector<std::wstring> links = Links();
     if (focusedLink_ < static_cast<int>(links.size())) info.Value = links[static_cast<size_t>(focusedLink_)];
-    info.DefaultAction = L"Jump";
+    info.DefaultAction = LocalText(texts::kActionJump);
     return info;
 }
 

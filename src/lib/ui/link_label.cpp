@@ -1,5 +1,6 @@
 #include "lib/ui/link_label.h"
 
+#include "lib/library_texts.h"
 #include "lib/ui/link_opener.h"
 
 namespace kwz {
@@ -23,7 +24,7 @@ TKWZAccessibleInfo TKWZLinkLabel::AccessibleInfo() const {
     info.State = (info.State & ~STATE_SYSTEM_READONLY) | STATE_SYSTEM_LINKED;
     if (press_.Hot()) info.State |= STATE_SYSTEM_HOTTRACKED;
     info.Value = url_;
-    if (!url_.empty()) info.DefaultAction = L"Jump";
+    if (!url_.empty()) info.DefaultAction = LocalText(texts::kActionJump);
     return info;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "lib/library_texts.h"
+
 namespace kwz {
 
 TKWZRadioBox::TKWZRadioBox(TKWZWindow* parent) : TKWZCheckBox(parent, L"TKWZRadioBox") {}
@@ -10,7 +12,7 @@ TKWZRadioBox::TKWZRadioBox(TKWZWindow* parent) : TKWZCheckBox(parent, L"TKWZRadi
 TKWZAccessibleInfo TKWZRadioBox::AccessibleInfo() const {
     TKWZAccessibleInfo info = TKWZCheckBox::AccessibleInfo();
     info.Role = ROLE_SYSTEM_RADIOBUTTON;
-    info.DefaultAction = L"Check";
+    info.DefaultAction = LocalText(texts::kActionCheck);
     return info;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/installer_resources.h"
 #include "lib/formatted_text.h"
+#include "lib/strings.h"
 
 TInstallerPageAddons::TInstallerPageAddons()
     : description_(Resources().LoadStringList(L"addons.ini")),

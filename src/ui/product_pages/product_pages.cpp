@@ -6,8 +6,8 @@
 #include "ui/product_pages/uninstall_params_page.h"
 
 void RegisterProductPages() {
-    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageAddons>(L"TInstallerPageAddons"));
-    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageIntegration>(L"TInstallerPageIntegration"));
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageAddons>(page_names::kAddons));
+    RegisterPageClass(ClassOf<TInstallerCustomPage, TInstallerPageIntegration>(page_names::kIntegration));
     RegisterPageClass(
-        ClassOf<TInstallerCustomPage, TInstallerPageUninstallParams>(L"TInstallerPageUninstallParams"));
+        ClassOf<TInstallerCustomPage, TInstallerPageUninstallParams>(page_names::kUninstallParams));
 }
