@@ -4,23 +4,16 @@
 // not empty; every switch must be found and read from its first occurrence;
 // the executable's path in front must not change the arguments.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "lib/command_line.h"
 #include "lib/strings.h"
 
 using namespace kwz;
 
 namespace {
-
-void Check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "command_line_fuzz: %s\n", what);
-    std::abort();
-}
 
 bool IsSeparator(wchar_t c) {
     return c == L' ' || c == L'-' || c == L'/' || c == L'=' || c == L';' || c == L'\r' || c == L'\n';
@@ -31,21 +24,21 @@ void CheckTokens(const std::wstring& args) {
     for (const TCommandLineToken& token : TokenizeCommandLine(args)) {
         switch (token.Kind) {
             case TCommandLineTokenKind::Quoted:
-                Check(token.Text.find(L'"') == std::wstring::npos, "a quoted token holds a quote");
+                FuzzCheck(token.Text.find(L'"') == std::wstring::npos, "a quoted token holds a quote");
                 again += L'"' + token.Text + L'"';
                 break;
             case TCommandLineTokenKind::Word:
-                Check(!token.Text.empty(), "an empty word");
-                for (wchar_t c : token.Text) Check(!IsSeparator(c), "a word holds a separator");
+                FuzzCheck(!token.Text.empty(), "an empty word");
+                for (wchar_t c : token.Text) FuzzCheck(!IsSeparator(c), "a word holds a separator");
                 again += token.Text;
                 break;
             default:
-                Check(token.Text.size() == 1, "a one-character token of another length");
+                FuzzCheck(token.Text.size() == 1, "a one-character token of another length");
                 again += token.Text;
                 break;
         }
     }
-    Check(again == args, "the tokens do not give the string back");
+    FuzzCheck(again == args, "the tokens do not give the string back");
 }
 
 bool Trimmed(const std::wstring& value) {
@@ -55,13 +48,13 @@ bool Trimmed(const std::wstring& value) {
 void CheckCommands(const std::wstring& args) {
     const TKWZCommandLineProcessor::TCommands commands = TKWZCommandLineProcessor::Parse(args);
     for (const auto& command : commands) {
-        for (wchar_t c : command.Name) Check(!IsSeparator(c), "a switch name holds a separator");
-        for (const std::wstring& value : command.Values) Check(Trimmed(value), "a value is empty or untrimmed");
+        for (wchar_t c : command.Name) FuzzCheck(!IsSeparator(c), "a switch name holds a separator");
+        for (const std::wstring& value : command.Values) FuzzCheck(Trimmed(value), "a value is empty or untrimmed");
         if (command.Name.empty()) {
-            Check(!command.Values.empty(), "a nameless command without values");
+            FuzzCheck(!command.Values.empty(), "a nameless command without values");
             continue;
         }
-        Check(HasSwitch(args, command.Name), "a parsed switch is not found");
+        FuzzCheck(HasSwitch(args, command.Name), "a parsed switch is not found");
         // The first command of that name is the one read.
         const TKWZCommandLineProcessor::TCommand* first = nullptr;
         for (const auto& candidate : commands)
@@ -69,21 +62,21 @@ void CheckCommands(const std::wstring& args) {
         std::wstring expected;
         for (size_t i = 0; i < first->Values.size(); ++i) expected += (i ? L";" : L"") + first->Values[i];
         std::wstring value = L"\x1";
-        Check(GetSwitchValue(args, command.Name, value) && value == expected, "a switch reads another value");
+        FuzzCheck(GetSwitchValue(args, command.Name, value) && value == expected, "a switch reads another value");
     }
     std::wstring value = L"\x1";
-    if (!GetSwitchValue(args, L"AUTO", value)) Check(value.empty(), "an absent switch leaves a value");
+    if (!GetSwitchValue(args, L"AUTO", value)) FuzzCheck(value.empty(), "an absent switch leaves a value");
     const std::wstring stray = FindStrayText(args, {L"SILENT", L"UPDATE"});
-    Check(stray.empty() || Trimmed(stray), "stray text is untrimmed");
+    FuzzCheck(stray.empty() || Trimmed(stray), "stray text is untrimmed");
 }
 
 void CheckProgramName(const std::wstring& args) {
-    Check(StripProgramName(L"\"C:\\Program Files\\YAVO-Setup.exe\" " + args) == TrimControl(args),
+    FuzzCheck(StripProgramName(L"\"C:\\Program Files\\YAVO-Setup.exe\" " + args) == TrimControl(args),
           "a quoted program path changes the arguments");
-    Check(StripProgramName(L"YAVO-Setup.exe " + args) == TrimControl(args),
+    FuzzCheck(StripProgramName(L"YAVO-Setup.exe " + args) == TrimControl(args),
           "a program name changes the arguments");
     const std::wstring rest = StripProgramName(args);
-    Check(rest.empty() || Trimmed(rest), "the arguments are untrimmed");
+    FuzzCheck(rest.empty() || Trimmed(rest), "the arguments are untrimmed");
 }
 
 }  // namespace

@@ -6,24 +6,17 @@
 // through as it is; the layout must hold every character but the line
 // breaks, in order, line under line.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "lib/formatted_text.h"
 #include "lib/strings.h"
 
 using namespace kwz;
 
 namespace {
-
-void Check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "formatted_text_fuzz: %s\n", what);
-    std::abort();
-}
 
 bool SameFormat(const TFormattedRun& a, const TFormattedRun& b) {
     return a.Bold == b.Bold && a.Italic == b.Italic && a.Url == b.Url;
@@ -68,11 +61,11 @@ bool WriteMarkup(const std::vector<TFormattedRun>& runs, std::wstring& markup) {
 
 void CheckRuns(const std::wstring& text, const std::vector<TFormattedRun>& runs) {
     for (size_t i = 0; i < runs.size(); ++i) {
-        Check(!runs[i].Text.empty(), "an empty run");
-        Check(runs[i].Text.find(L'\r') == std::wstring::npos, "a run keeps a carriage return");
-        Check(i == 0 || !SameFormat(runs[i - 1], runs[i]), "neighbouring runs of the same format");
+        FuzzCheck(!runs[i].Text.empty(), "an empty run");
+        FuzzCheck(runs[i].Text.find(L'\r') == std::wstring::npos, "a run keeps a carriage return");
+        FuzzCheck(i == 0 || !SameFormat(runs[i - 1], runs[i]), "neighbouring runs of the same format");
         const std::wstring& url = runs[i].Url;
-        Check(url.empty() || StartsText(L"http://", url) || StartsText(L"https://", url) || StartsText(L"mailto:", url),
+        FuzzCheck(url.empty() || StartsText(L"http://", url) || StartsText(L"https://", url) || StartsText(L"mailto:", url),
               "a link to something else than a web or mail address");
     }
     if (text.find_first_of(L"<&:") == std::wstring::npos) {
@@ -81,10 +74,10 @@ void CheckRuns(const std::wstring& text, const std::vector<TFormattedRun>& runs)
             if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
             plain += text[i] == L'\r' ? L'\n' : text[i];
         }
-        Check(Joined(runs) == plain, "text without markup changed");
+        FuzzCheck(Joined(runs) == plain, "text without markup changed");
     }
     std::wstring markup;
-    if (WriteMarkup(runs, markup)) Check(ParseFormattedText(markup) == runs, "runs written as markup read otherwise");
+    if (WriteMarkup(runs, markup)) FuzzCheck(ParseFormattedText(markup) == runs, "runs written as markup read otherwise");
 }
 
 void CheckLayout(const std::vector<TFormattedRun>& runs, int width) {
@@ -99,13 +92,13 @@ void CheckLayout(const std::vector<TFormattedRun>& runs, int width) {
     int top = 0;
     size_t run = 0;
     for (const auto& piece : pieces) {
-        Check(piece.Run < runs.size() && piece.Run >= run, "pieces out of run order");
-        Check(piece.Top >= top && piece.Left >= 0 && piece.Width >= 0, "a piece above the one before");
+        FuzzCheck(piece.Run < runs.size() && piece.Run >= run, "pieces out of run order");
+        FuzzCheck(piece.Top >= top && piece.Left >= 0 && piece.Width >= 0, "a piece above the one before");
         run = piece.Run;
         top = piece.Top;
         placed += piece.Text;
     }
-    Check(placed == expected, "the layout lost or moved characters");
+    FuzzCheck(placed == expected, "the layout lost or moved characters");
 }
 
 }  // namespace
@@ -120,6 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckLayout(runs, width);
 
     const std::wstring formatted = FormatStrings(text, {L"first", L"second"});
-    if (text.find(L'%') == std::wstring::npos) Check(formatted == text, "a text without placeholders changed");
+    if (text.find(L'%') == std::wstring::npos) FuzzCheck(formatted == text, "a text without placeholders changed");
     return 0;
 }

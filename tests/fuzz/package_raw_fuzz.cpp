@@ -15,12 +15,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "core/package/package_reader.h"
 #include "core/package/setup_package.h"
 #include "core/package/uninstall_records.h"
@@ -33,11 +32,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kSeed = 0x2F6B9D13;
-
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "package_raw_fuzz: %s\n", what);
-    std::abort();
-}
 
 void PutLE32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -137,9 +131,9 @@ void ReadUninstallIni(const uint8_t* data, size_t size) {
     }
     try {
         ReadInstallationKeys(data, size);
-        if (!whole) Fail("the keys of a list without its records were read");
+        if (!whole) FuzzFail("the keys of a list without its records were read");
     } catch (const ESetupPackageReadError&) {
-        if (whole) Fail("the keys of a whole list were refused");
+        if (whole) FuzzFail("the keys of a whole list were refused");
     }
 }
 
@@ -149,7 +143,7 @@ void ExtractEverything(const TSetupPackageReader& reader, const uint8_t* payload
     const TSetupPackageFileTable& table = reader.FileTable();
     for (size_t i = 0; i < table.Count(); ++i) {
         const TSetupPackageFileTableItem& item = table.Items(i);
-        if (!reader.Contains(item.FileName)) Fail("an entry of the table is not found");
+        if (!reader.Contains(item.FileName)) FuzzFail("an entry of the table is not found");
         const TSetupPackageFileTableItem* first = nullptr;
         table.Find(item.FileName, first);
         const bool inside = first->Offset >= 0 && first->Size >= 0 &&
@@ -157,17 +151,17 @@ void ExtractEverything(const TSetupPackageReader& reader, const uint8_t* payload
                             static_cast<uint64_t>(first->Size) <= payloadSize - static_cast<uint64_t>(first->Offset);
         std::unique_ptr<kwz::TMemoryStream> copy;
         try {
-            if (!reader.Extract(item.FileName, copy)) Fail("an entry of the table does not extract");
+            if (!reader.Extract(item.FileName, copy)) FuzzFail("an entry of the table does not extract");
         } catch (const kwz::EReadError&) {
-            if (inside) Fail("an entry inside the payload raised the stream read error");
+            if (inside) FuzzFail("an entry inside the payload raised the stream read error");
             continue;
         }
-        if (!inside) Fail("an entry outside the payload extracted");
+        if (!inside) FuzzFail("an entry outside the payload extracted");
         if (payload) {
             const Bytes& bytes = copy->Bytes();
             if (bytes.size() != static_cast<size_t>(first->Size) ||
                 !std::equal(bytes.begin(), bytes.end(), payload + first->Offset))
-                Fail("an entry extracted other bytes than the payload holds");
+                FuzzFail("an entry extracted other bytes than the payload holds");
         }
     }
     const uint8_t* ini = nullptr;
@@ -197,10 +191,10 @@ void OpenPackage(const Bytes& package, TPackageDecoding decoding, const uint8_t*
     } catch (const ESetupPackageReadError&) {
         // A wrapped payload decodes to what its header says; only an index
         // that disagrees with the table makes it "corrupted".
-        if (wrapped && decoding == TPackageDecoding::Now) Fail("a whole package was called corrupted");
+        if (wrapped && decoding == TPackageDecoding::Now) FuzzFail("a whole package was called corrupted");
     } catch (const kwz::EReadError&) {
     } catch (const kwz::EInvalidOperation& e) {
-        if (wrapped || std::strncmp(e.what(), "LZMA Error (", 12) != 0) Fail(e.what());
+        if (wrapped || std::strncmp(e.what(), "LZMA Error (", 12) != 0) FuzzFail(e.what());
     }
 }
 
