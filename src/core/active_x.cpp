@@ -7,6 +7,7 @@
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/folder_security.h"
+#include "lib/win/handles.h"
 #include "lib/win/reparse_points.h"
 
 namespace {
@@ -51,21 +52,6 @@ HMODULE LoadServer(const std::wstring& path) {
     return module;
 }
 
-// The library owned for the lifetime of the object.
-class TLibrary {
-public:
-    explicit TLibrary(HMODULE module) : module_(module) {}
-    ~TLibrary() {
-        if (module_) FreeLibrary(module_);
-    }
-    TLibrary(const TLibrary&) = delete;
-    TLibrary& operator=(const TLibrary&) = delete;
-    HMODULE Handle() const { return module_; }
-
-private:
-    HMODULE module_;
-};
-
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 }  // namespace
@@ -93,15 +79,14 @@ std::wstring TInstallerActiveX::LoadProblem(const std::wstring& fileName, const 
 
 void TInstallerActiveX::Unregister(const std::wstring& fileName) {
     const std::wstring path = kwz::ExpandFileName(fileName);
-    HMODULE module;
+    kwz::TModuleHandle library;
     {
         TLoadScope scope(kwz::ExtractFilePath(path));
-        module = LoadServer(path);
+        library.Reset(LoadServer(path));
     }
-    TLibrary library(module);
-    if (!library.Handle()) return;
+    if (!library) return;
     using TUnregister = HRESULT(WINAPI*)();
     auto unregister = reinterpret_cast<TUnregister>(
-        reinterpret_cast<void*>(GetProcAddress(library.Handle(), "DllUnregisterServer")));
+        reinterpret_cast<void*>(GetProcAddress(library.Get(), "DllUnregisterServer")));
     if (unregister) unregister();
 }

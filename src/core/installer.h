@@ -16,7 +16,7 @@
 #include "core/product_info.h"
 #include "lib/ini_file.h"
 #include "lib/local_text.h"
-#include "lib/win/window_handle.h"
+#include "lib/win/handles.h"
 
 class TInstallerResources;
 class TInstallerThread;

@@ -8,7 +8,7 @@
 #include "lib/win/os_error.h"
 #include "lib/win/run_log.h"
 #include "lib/win/system_info.h"
-#include "lib/win/window_handle.h"
+#include "lib/win/handles.h"
 
 std::function<void(const std::wstring&)> TInstallerSpawnService::LaunchOverride;
 std::function<void(const std::wstring&, const std::wstring&)> TInstallerSpawnService::ShellOpenOverride;

@@ -124,6 +124,8 @@ std::string NativePath(const std::wstring& path) { return WideToUtf8(path); }
 
 #ifdef _WIN32
 
+void CloseFileHandle(void* handle) noexcept { CloseHandle(handle); }
+
 TFileStream::TFileStream(const std::wstring& fileName, FileMode mode) : fileName_(fileName) {
     DWORD access = GENERIC_READ;
     DWORD share = FILE_SHARE_READ;
@@ -146,17 +148,13 @@ TFileStream::TFileStream(const std::wstring& fileName, FileMode mode) : fileName
         throw EFOpenError((mode == FileMode::Create ? L"Cannot create file \"" : L"Cannot open file \"") +
                               fileName + L"\"",
                           GetLastError());
-    handle_ = h;
-}
-
-TFileStream::~TFileStream() {
-    if (handle_) CloseHandle(handle_);
+    handle_.Reset(h);
 }
 
 size_t TFileStream::Read(void* buffer, size_t count) {
     DWORD got = 0;
     DWORD want = static_cast<DWORD>(std::min<size_t>(count, 0x40000000));
-    const bool ok = ReadFile(handle_, buffer, want, &got, nullptr);
+    const bool ok = ReadFile(handle_.Get(), buffer, want, &got, nullptr);
     SetErrorCode(ok ? 0 : GetLastError());
     return ok ? got : 0;
 }
@@ -164,7 +162,7 @@ size_t TFileStream::Read(void* buffer, size_t count) {
 size_t TFileStream::Write(const void* buffer, size_t count) {
     DWORD put = 0;
     DWORD want = static_cast<DWORD>(std::min<size_t>(count, 0x40000000));
-    const bool ok = WriteFile(handle_, buffer, want, &put, nullptr);
+    const bool ok = WriteFile(handle_.Get(), buffer, want, &put, nullptr);
     SetErrorCode(ok ? 0 : GetLastError());
     return ok ? put : 0;
 }
@@ -174,63 +172,62 @@ int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
     dist.QuadPart = offset;
     LARGE_INTEGER result{};
     DWORD method = origin == SeekOrigin::Begin ? FILE_BEGIN : origin == SeekOrigin::Current ? FILE_CURRENT : FILE_END;
-    if (!SetFilePointerEx(handle_, dist, &result, method)) throw EReadError(GetLastError());
+    if (!SetFilePointerEx(handle_.Get(), dist, &result, method)) throw EReadError(GetLastError());
     return result.QuadPart;
 }
 
 void TFileStream::SetSize(int64_t size) {
     int64_t pos = Position();
     Seek(size, SeekOrigin::Begin);
-    if (!SetEndOfFile(handle_)) throw EWriteError(GetLastError());
+    if (!SetEndOfFile(handle_.Get())) throw EWriteError(GetLastError());
     Seek(std::min(pos, size), SeekOrigin::Begin);
 }
 
 void TFileStream::Flush() {
-    if (!FlushFileBuffers(handle_)) throw EWriteError(GetLastError());
+    if (!FlushFileBuffers(handle_.Get())) throw EWriteError(GetLastError());
 }
 
 #else
+
+void CloseFileHandle(int descriptor) noexcept { ::close(descriptor); }
 
 TFileStream::TFileStream(const std::wstring& fileName, FileMode mode) : fileName_(fileName) {
     int flags = O_RDONLY;
     if (mode == FileMode::OpenReadWrite) flags = O_RDWR;
     if (mode == FileMode::Create) flags = O_RDWR | O_CREAT | O_TRUNC;
-    fd_ = ::open(NativePath(fileName).c_str(), flags | O_CLOEXEC, 0644);
-    if (fd_ < 0)
+    handle_.Reset(::open(NativePath(fileName).c_str(), flags | O_CLOEXEC, 0644));
+    if (!handle_)
         throw EFOpenError((mode == FileMode::Create ? L"Cannot create file \"" : L"Cannot open file \"") +
                               fileName + L"\"",
                           static_cast<uint32_t>(errno));
 }
 
-TFileStream::~TFileStream() {
-    if (fd_ >= 0) ::close(fd_);
-}
 
 size_t TFileStream::Read(void* buffer, size_t count) {
-    ssize_t n = ::read(fd_, buffer, std::min<size_t>(count, 0x40000000));
+    ssize_t n = ::read(handle_.Get(), buffer, std::min<size_t>(count, 0x40000000));
     SetErrorCode(n < 0 ? static_cast<uint32_t>(errno) : 0);
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 size_t TFileStream::Write(const void* buffer, size_t count) {
-    ssize_t n = ::write(fd_, buffer, std::min<size_t>(count, 0x40000000));
+    ssize_t n = ::write(handle_.Get(), buffer, std::min<size_t>(count, 0x40000000));
     SetErrorCode(n < 0 ? static_cast<uint32_t>(errno) : 0);
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
     int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
-    off_t r = ::lseek(fd_, offset, whence);
+    off_t r = ::lseek(handle_.Get(), offset, whence);
     if (r < 0) throw EReadError(static_cast<uint32_t>(errno));
     return r;
 }
 
 void TFileStream::SetSize(int64_t size) {
-    if (::ftruncate(fd_, size) != 0) throw EWriteError(static_cast<uint32_t>(errno));
+    if (::ftruncate(handle_.Get(), size) != 0) throw EWriteError(static_cast<uint32_t>(errno));
 }
 
 void TFileStream::Flush() {
-    if (::fsync(fd_) != 0) throw EWriteError(static_cast<uint32_t>(errno));
+    if (::fsync(handle_.Get()) != 0) throw EWriteError(static_cast<uint32_t>(errno));
 }
 
 #endif

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/unique_handle.h"
+
 namespace kwz {
 
 enum class SeekOrigin { Begin, Current, End };
@@ -97,13 +99,23 @@ enum class FileMode {
     Create,          // create or truncate, read and write; others may read
 };
 
+// The system's handle of an open file, closed with its owner: a HANDLE on
+// Windows (never INVALID_HANDLE_VALUE: a file that does not open makes no
+// stream), a file descriptor elsewhere.
+#ifdef _WIN32
+void CloseFileHandle(void* handle) noexcept;
+using TFileStreamHandle = TUniqueHandle<TNullHandlePolicy<void*, &CloseFileHandle>>;
+#else
+void CloseFileHandle(int descriptor) noexcept;
+using TFileStreamHandle = TUniqueHandle<TValueHandlePolicy<int, -1, &CloseFileHandle>>;
+#endif
+
 // A file on disk. The constructor raises EFOpenError (message names the file,
 // the code says why) when the file cannot be opened or created; the errors of
 // the other operations carry the system's code too.
 class TFileStream : public TStream {
 public:
     TFileStream(const std::wstring& fileName, FileMode mode);
-    ~TFileStream() override;
 
     size_t Read(void* buffer, size_t count) override;
     size_t Write(const void* buffer, size_t count) override;
@@ -118,11 +130,7 @@ public:
 
 private:
     std::wstring fileName_;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    TFileStreamHandle handle_;
 };
 
 // Converts a wide path to the narrow form the host file system takes

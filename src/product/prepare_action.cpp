@@ -21,6 +21,7 @@
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/folder_visitor.h"
+#include "lib/win/handles.h"
 #include "lib/win/os_error.h"
 #include "lib/win/protected_folders.h"
 #include "lib/win/reparse_points.h"
@@ -86,12 +87,10 @@ bool FileSize(const std::wstring& path, int64_t& size) {
 // The system's error code of a failure to read the file, for a failure that
 // carries none: the file is asked once more.
 DWORD FailureCode(const std::wstring& path) {
-    HANDLE file = CreateFileW(kwz::FileSystemPath(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return GetLastError();
-    CloseHandle(file);
-    return ERROR_SUCCESS;
+    const kwz::TFileHandle file(CreateFileW(kwz::FileSystemPath(path).c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+    return file ? ERROR_SUCCESS : GetLastError();
 }
 
 // An entry name of the archive: "/" between folders, as every reader expects.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "lib/strings.h"
-#include "lib/win/kernel_handle.h"
+#include "lib/win/handles.h"
 
 namespace testing_support {
 

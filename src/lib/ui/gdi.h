@@ -5,41 +5,13 @@
 #include <windows.h>
 
 #include <string>
-#include <utility>
 
 #include "lib/ui/skin.h"
+#include "lib/win/handles.h"
 
 namespace kwz {
 
-// Owns a GDI object (pen, brush, font, bitmap, region) and deletes it.
-template <class T>
-class TGdiObject {
-public:
-    TGdiObject() = default;
-    explicit TGdiObject(T object) : object_(object) {}
-    ~TGdiObject() { Reset(); }
-    TGdiObject(TGdiObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    TGdiObject& operator=(TGdiObject&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            object_ = std::exchange(other.object_, nullptr);
-        }
-        return *this;
-    }
-    TGdiObject(const TGdiObject&) = delete;
-    TGdiObject& operator=(const TGdiObject&) = delete;
-
-    T Get() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-    void Reset(T object = nullptr) {
-        if (object_) DeleteObject(object_);
-        object_ = object;
-    }
-
-private:
-    T object_ = nullptr;
-};
-
+// Pens, brushes, fonts and bitmaps, deleted with their owner.
 using TFont = TGdiObject<HFONT>;
 using TBitmap = TGdiObject<HBITMAP>;
 using TBrush = TGdiObject<HBRUSH>;
@@ -61,33 +33,15 @@ private:
 };
 
 // A memory device context compatible with another, owned by the scope.
-class TMemoryDC {
+class TMemoryDC : public TDCHandle {
 public:
-    explicit TMemoryDC(HDC compatible) : dc_(CreateCompatibleDC(compatible)) {}
-    ~TMemoryDC() {
-        if (dc_) DeleteDC(dc_);
-    }
-    TMemoryDC(const TMemoryDC&) = delete;
-    TMemoryDC& operator=(const TMemoryDC&) = delete;
-    HDC Get() const { return dc_; }
-
-private:
-    HDC dc_;
+    explicit TMemoryDC(HDC compatible) : TDCHandle(CreateCompatibleDC(compatible)) {}
 };
 
 // The screen's device context for the scope.
-class TScreenDC {
+class TScreenDC : public TScreenDCHandle {
 public:
-    TScreenDC() : dc_(GetDC(nullptr)) {}
-    ~TScreenDC() {
-        if (dc_) ReleaseDC(nullptr, dc_);
-    }
-    TScreenDC(const TScreenDC&) = delete;
-    TScreenDC& operator=(const TScreenDC&) = delete;
-    HDC Get() const { return dc_; }
-
-private:
-    HDC dc_;
+    TScreenDC() : TScreenDCHandle(GetDC(nullptr)) {}
 };
 
 // A font of the given description at a scale of numerator / denominator

@@ -83,7 +83,7 @@ void TKWZImageComboBox::DrawItem(const DRAWITEMSTRUCT& item) {
     rect.left += Scale(3);
     if (HasImage(index)) {
         const int top = rect.top + (rect.bottom - rect.top - size) / 2;
-        DrawIconEx(item.hDC, rect.left, top, items_[static_cast<size_t>(index)].Image.get(), size, size, 0, nullptr, DI_NORMAL);
+        DrawIconEx(item.hDC, rect.left, top, items_[static_cast<size_t>(index)].Image.Get(), size, size, 0, nullptr, DI_NORMAL);
     }
     rect.left += size + Scale(6);
     TSelectObject font(item.hDC, FontHandle());

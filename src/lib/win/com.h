@@ -3,6 +3,8 @@
 
 #include <objbase.h>
 
+#include "lib/unique_handle.h"
+
 namespace kwz {
 
 // Owns one COM interface pointer.
@@ -39,17 +41,6 @@ private:
 
 // Owns memory that COM allocated for the caller.
 template <class T>
-class TCoTaskMem {
-public:
-    TCoTaskMem() = default;
-    ~TCoTaskMem() { CoTaskMemFree(p_); }
-    TCoTaskMem(const TCoTaskMem&) = delete;
-    TCoTaskMem& operator=(const TCoTaskMem&) = delete;
-    T** Out() { return &p_; }
-    T* Get() const { return p_; }
-
-private:
-    T* p_ = nullptr;
-};
+using TCoTaskMem = TUniqueHandle<TNullHandlePolicy<T*, &CoTaskMemFree>>;
 
 }  // namespace kwz

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/long_paths.h"
+#include "lib/win/handles.h"
 #include "lib/win/os_error.h"
 #include "lib/zip_writer.h"
 
@@ -49,15 +50,13 @@ bool FileExists(const std::wstring& path) {
 }
 
 bool CanOpenForWriting(const std::wstring& path) {
-    HANDLE file = CreateFileW(FileSystemPath(path).c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-    }
-    CloseHandle(file);  // only probed
-    return true;
+    // Only probed: closed again at once.
+    const TFileHandle file(CreateFileW(FileSystemPath(path).c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return true;
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
 }
 
 uint32_t FileDosDateTime(const std::wstring& path) {

@@ -4,8 +4,9 @@
 #include <sddl.h>
 
 #include <array>
-#include <memory>
 #include <vector>
+
+#include "lib/win/handles.h"
 
 namespace kwz {
 
@@ -23,12 +24,10 @@ TSid WellKnownSid(WELL_KNOWN_SID_TYPE type) {
 }
 
 TSid SidFromString(const wchar_t* text) {
-    PSID sid = nullptr;
-    if (!ConvertStringSidToSidW(text, &sid)) return {};
-    const auto* bytes = static_cast<const uint8_t*>(sid);
-    TSid copy(bytes, bytes + GetLengthSid(sid));
-    LocalFree(sid);
-    return copy;
+    TLocalMemory<PSID> sid;
+    if (!ConvertStringSidToSidW(text, sid.Out())) return {};
+    const auto* bytes = static_cast<const uint8_t*>(sid.Get());
+    return TSid(bytes, bytes + GetLengthSid(sid.Get()));
 }
 
 bool IsOneOf(PSID sid, const std::vector<TSid>& sids) {
@@ -102,13 +101,12 @@ bool IsSecurityDescriptorWritableByUsers(PSECURITY_DESCRIPTOR descriptor) {
 }
 
 bool IsFolderWritableByUsers(const std::wstring& folder) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    TLocalMemory<PSECURITY_DESCRIPTOR> descriptor;
     const DWORD result = GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT,
                                                OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                                               nullptr, nullptr, nullptr, &descriptor);
+                                               nullptr, nullptr, nullptr, descriptor.Out());
     if (result != ERROR_SUCCESS) return true;
-    std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
-    return IsSecurityDescriptorWritableByUsers(descriptor);
+    return IsSecurityDescriptorWritableByUsers(descriptor.Get());
 }
 
 }  // namespace kwz

@@ -5,16 +5,11 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
-#include <type_traits>
 #include <vector>
 
-namespace kwz {
+#include "lib/win/handles.h"
 
-struct TIconDeleter {
-    void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-using TIcon = std::unique_ptr<std::remove_pointer_t<HICON>, TIconDeleter>;
+namespace kwz {
 
 // The icon of the file's image that suits the size best (the smallest at
 // least as large, else the largest), drawn at size x size; empty when the

@@ -20,30 +20,25 @@ HCRYPTHASH Hash(uintptr_t value) { return static_cast<HCRYPTHASH>(value); }
 
 }  // namespace
 
+void ReleaseCryptProvider(uintptr_t provider) noexcept { CryptReleaseContext(Provider(provider), 0); }
+
+void DestroyCryptHash(uintptr_t hash) noexcept { CryptDestroyHash(Hash(hash)); }
+
 TMD5::TMD5() {
     HCRYPTPROV provider = 0;
     if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
         RaiseLastOSError(L"MD5");
-    provider_ = provider;
+    provider_.Reset(provider);
     HCRYPTHASH hash = 0;
-    if (!CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) {
-        const DWORD code = GetLastError();
-        CryptReleaseContext(provider, 0);
-        RaiseOSError(code, L"MD5");
-    }
-    hash_ = hash;
-}
-
-TMD5::~TMD5() {
-    if (hash_) CryptDestroyHash(Hash(hash_));
-    if (provider_) CryptReleaseContext(Provider(provider_), 0);
+    if (!CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) RaiseLastOSError(L"MD5");
+    hash_.Reset(hash);
 }
 
 void TMD5::Update(const void* data, size_t size) {
     auto bytes = static_cast<const BYTE*>(data);
     while (size > 0) {
         const DWORD part = static_cast<DWORD>(std::min(size, ChunkSize));
-        if (!CryptHashData(Hash(hash_), bytes, part, 0)) RaiseLastOSError(L"MD5");
+        if (!CryptHashData(Hash(hash_.Get()), bytes, part, 0)) RaiseLastOSError(L"MD5");
         bytes += part;
         size -= part;
     }
@@ -52,7 +47,7 @@ void TMD5::Update(const void* data, size_t size) {
 TMD5Digest TMD5::Final() {
     TMD5Digest digest{};
     DWORD size = static_cast<DWORD>(digest.size());
-    if (!CryptGetHashParam(Hash(hash_), HP_HASHVAL, digest.data(), &size, 0) || size != digest.size())
+    if (!CryptGetHashParam(Hash(hash_.Get()), HP_HASHVAL, digest.data(), &size, 0) || size != digest.size())
         RaiseLastOSError(L"MD5");
     return digest;
 }

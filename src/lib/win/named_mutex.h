@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "lib/win/kernel_handle.h"
+#include "lib/win/handles.h"
 
 namespace kwz {
 

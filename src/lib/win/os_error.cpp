@@ -1,17 +1,18 @@
 #include "lib/win/os_error.h"
 
+#include "lib/win/handles.h"
+
 namespace kwz {
 
 std::wstring SystemErrorMessage(DWORD code) {
-    wchar_t* buffer = nullptr;
+    TLocalMemory<wchar_t*> buffer;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.Out()), 0, nullptr);
     std::wstring text;
     if (n && buffer) {
-        text.assign(buffer, n);
+        text.assign(buffer.Get(), n);
         while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
     }
-    if (buffer) LocalFree(buffer);
     return text;
 }
 

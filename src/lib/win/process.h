@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "lib/win/kernel_handle.h"
+#include "lib/win/handles.h"
 
 namespace kwz {
 

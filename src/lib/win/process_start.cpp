@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lib/win/kernel_handle.h"
+#include "lib/win/handles.h"
 #include "lib/win/run_log.h"
 
 namespace kwz {

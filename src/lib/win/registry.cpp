@@ -1,7 +1,5 @@
 #include "lib/win/registry.h"
 
-#include <utility>
-
 namespace kwz {
 
 namespace {
@@ -10,21 +8,7 @@ constexpr REGSAM ViewBits = KEY_WOW64_64KEY | KEY_WOW64_32KEY;
 
 }  // namespace
 
-TRegistryKey::TRegistryKey(TRegistryKey&& other) noexcept
-    : key_(std::exchange(other.key_, nullptr)), view_(other.view_) {}
-
-TRegistryKey& TRegistryKey::operator=(TRegistryKey&& other) noexcept {
-    if (this != &other) {
-        Close();
-        key_ = std::exchange(other.key_, nullptr);
-        view_ = other.view_;
-    }
-    return *this;
-}
-
-void TRegistryKey::Close() {
-    if (key_) RegCloseKey(std::exchange(key_, nullptr));
-}
+void TRegistryKey::Close() { key_.Reset(); }
 
 TRegistryKey TRegistryKey::Open(HKEY parent, const std::wstring& path, REGSAM access) {
     HKEY key = nullptr;
@@ -42,12 +26,12 @@ TRegistryKey TRegistryKey::Create(HKEY parent, const std::wstring& path, REGSAM 
 
 TRegistryKey TRegistryKey::OpenKey(const std::wstring& path, REGSAM access) const {
     if (!key_) return {};
-    return Open(key_, path, access | view_);
+    return Open(key_.Get(), path, access | view_);
 }
 
 TRegistryKey TRegistryKey::CreateKey(const std::wstring& path, REGSAM access) const {
     if (!key_) return {};
-    return Create(key_, path, access | view_);
+    return Create(key_.Get(), path, access | view_);
 }
 
 bool TRegistryKey::ReadString(const std::wstring& name, std::wstring& value) const {
@@ -57,7 +41,7 @@ bool TRegistryKey::ReadString(const std::wstring& name, std::wstring& value) con
     for (;;) {
         DWORD type = 0;
         DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-        LONG rc = RegQueryValueExW(key_, name.c_str(), nullptr, &type,
+        LONG rc = RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type,
                                    reinterpret_cast<BYTE*>(buffer.data()), &bytes);
         if (rc == ERROR_MORE_DATA) {
             buffer.resize(bytes / sizeof(wchar_t) + 1);
@@ -78,7 +62,7 @@ bool TRegistryKey::ReadInteger(const std::wstring& name, uint32_t& value) const 
     DWORD type = 0;
     DWORD data = 0;
     DWORD bytes = sizeof(data);
-    if (RegQueryValueExW(key_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &bytes) !=
+    if (RegQueryValueExW(key_.Get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &bytes) !=
             ERROR_SUCCESS ||
         type != REG_DWORD || bytes != sizeof(data))
         return false;
@@ -87,25 +71,25 @@ bool TRegistryKey::ReadInteger(const std::wstring& name, uint32_t& value) const 
 }
 
 bool TRegistryKey::ValueExists(const std::wstring& name) const {
-    return key_ && RegQueryValueExW(key_, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    return key_ && RegQueryValueExW(key_.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 bool TRegistryKey::WriteString(const std::wstring& name, const std::wstring& value) const {
     if (!key_) return false;
     const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    return RegSetValueExW(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    return RegSetValueExW(key_.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           bytes) == ERROR_SUCCESS;
 }
 
 bool TRegistryKey::WriteInteger(const std::wstring& name, uint32_t value) const {
     if (!key_) return false;
     const DWORD data = value;
-    return RegSetValueExW(key_, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+    return RegSetValueExW(key_.Get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
                           sizeof(data)) == ERROR_SUCCESS;
 }
 
 bool TRegistryKey::DeleteValue(const std::wstring& name) const {
-    return key_ && RegDeleteValueW(key_, name.c_str()) == ERROR_SUCCESS;
+    return key_ && RegDeleteValueW(key_.Get(), name.c_str()) == ERROR_SUCCESS;
 }
 
 std::vector<std::wstring> TRegistryKey::SubKeyNames() const {
@@ -113,14 +97,14 @@ std::vector<std::wstring> TRegistryKey::SubKeyNames() const {
     if (!key_) return names;
     DWORD count = 0;
     DWORD maxLength = 0;
-    if (RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, &count, &maxLength, nullptr, nullptr, nullptr,
+    if (RegQueryInfoKeyW(key_.Get(), nullptr, nullptr, nullptr, &count, &maxLength, nullptr, nullptr, nullptr,
                          nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         return names;
     names.reserve(count);
     std::vector<wchar_t> buffer(maxLength + 1);
     for (DWORD index = 0;; ++index) {
         DWORD length = static_cast<DWORD>(buffer.size());
-        LONG rc = RegEnumKeyExW(key_, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        LONG rc = RegEnumKeyExW(key_.Get(), index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
         if (rc == ERROR_MORE_DATA) {
             // A longer key appeared meanwhile: grow and ask for the same index.
             buffer.resize(buffer.size() * 2);
@@ -134,7 +118,7 @@ std::vector<std::wstring> TRegistryKey::SubKeyNames() const {
 }
 
 bool TRegistryKey::DeleteKey(const std::wstring& path) const {
-    return key_ && RegDeleteKeyExW(key_, path.c_str(), view_, 0) == ERROR_SUCCESS;
+    return key_ && RegDeleteKeyExW(key_.Get(), path.c_str(), view_, 0) == ERROR_SUCCESS;
 }
 
 bool TRegistryKey::DeleteKeyTree(const std::wstring& path) const {

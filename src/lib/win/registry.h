@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/win/handles.h"
+
 namespace kwz {
 
 // An open registry key. The registry view of the access it was opened with
@@ -17,11 +19,6 @@ public:
     TRegistryKey() = default;
     // Takes ownership of an open key; view is its KEY_WOW64_* bits.
     TRegistryKey(HKEY key, REGSAM view) : key_(key), view_(view) {}
-    ~TRegistryKey() { Close(); }
-    TRegistryKey(TRegistryKey&& other) noexcept;
-    TRegistryKey& operator=(TRegistryKey&& other) noexcept;
-    TRegistryKey(const TRegistryKey&) = delete;
-    TRegistryKey& operator=(const TRegistryKey&) = delete;
 
     // Opens an existing key; the result is closed when it does not open.
     static TRegistryKey Open(HKEY parent, const std::wstring& path, REGSAM access);
@@ -32,9 +29,9 @@ public:
     TRegistryKey OpenKey(const std::wstring& path, REGSAM access) const;
     TRegistryKey CreateKey(const std::wstring& path, REGSAM access) const;
 
-    bool IsOpen() const { return key_ != nullptr; }
+    bool IsOpen() const { return static_cast<bool>(key_); }
     explicit operator bool() const { return IsOpen(); }
-    HKEY Handle() const { return key_; }
+    HKEY Handle() const { return key_.Get(); }
     void Close();
 
     // A plain or expandable string value, not expanded; false when the value
@@ -58,7 +55,7 @@ public:
     bool DeleteKeyTree(const std::wstring& path) const;
 
 private:
-    HKEY key_ = nullptr;
+    TRegKeyHandle key_;
     REGSAM view_ = 0;
 };
 

@@ -5,7 +5,7 @@
 #include "lib/long_paths.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
-#include "lib/win/kernel_handle.h"
+#include "lib/win/handles.h"
 
 namespace kwz {
 
@@ -51,11 +51,10 @@ bool TLinkFreeFolders::Contains(const std::wstring& folder) {
 
 bool HasOtherNames(const std::wstring& path) {
     // Opened without following a final link: the question is about this name.
-    HANDLE opened = CreateFileW(FileSystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return false;
-    const TKernelHandle file(opened);
+    const TFileHandle file(CreateFileW(FileSystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return false;
     BY_HANDLE_FILE_INFORMATION info{};
     return GetFileInformationByHandle(file.Get(), &info) && info.nNumberOfLinks > 1;
 }

@@ -9,7 +9,7 @@
 #include "lib/path_parts.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
-#include "lib/win/kernel_handle.h"
+#include "lib/win/handles.h"
 #include "lib/win/os_error.h"
 #include "lib/library_texts.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 struct TRunLogState {
     std::mutex Lock;
-    TKernelHandle File;
+    TFileHandle File;
     std::wstring Path;
     bool Pending = false;  // named, not started: lines go to Kept
     std::string Kept;
@@ -41,11 +41,10 @@ TRunLogState& State() {
 // Opens the file itself, never what a link at its place points to, and
 // accepts only a plain file on a disk with this one name: a device, a folder,
 // a link or a second name of another file would make the log land elsewhere.
-TKernelHandle OpenPlainFile(const std::wstring& path, DWORD access) {
-    HANDLE raw = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (raw == INVALID_HANDLE_VALUE) RefuseWithSystemReason(path, GetLastError());
-    TKernelHandle file(raw);
+TFileHandle OpenPlainFile(const std::wstring& path, DWORD access) {
+    TFileHandle file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) RefuseWithSystemReason(path, GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
@@ -56,10 +55,10 @@ TKernelHandle OpenPlainFile(const std::wstring& path, DWORD access) {
 
 // The file or folder itself (a link is not followed), for its identity; none
 // when it does not exist.
-TKernelHandle OpenForIdentity(const std::wstring& path) {
-    HANDLE raw = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    return TKernelHandle(raw == INVALID_HANDLE_VALUE ? nullptr : raw);
+TFileHandle OpenForIdentity(const std::wstring& path) {
+    return TFileHandle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 // The full name with the folders in their long form (a short name like
@@ -74,8 +73,8 @@ std::wstring LongFullName(const std::wstring& path) {
 // Whether the two names lead to one file: the same file on the same volume
 // when both exist; the same long full name when neither does.
 bool SameFile(const std::wstring& a, const std::wstring& b) {
-    const TKernelHandle fa = OpenForIdentity(a);
-    const TKernelHandle fb = OpenForIdentity(b);
+    const TFileHandle fa = OpenForIdentity(a);
+    const TFileHandle fb = OpenForIdentity(b);
     if (fa && fb) {
         BY_HANDLE_FILE_INFORMATION ia{}, ib{};
         if (!GetFileInformationByHandle(fa.Get(), &ia) || !GetFileInformationByHandle(fb.Get(), &ib))
@@ -110,7 +109,7 @@ void CheckName(const std::wstring& path, const std::wstring& full) {
     const DWORD attributes = GetFileAttributesW(full.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         Refuse(path, LocalText(texts::kLogNotPlainFile));
-    const TKernelHandle existing = OpenForIdentity(full);
+    const TFileHandle existing = OpenForIdentity(full);
     if (existing) {
         BY_HANDLE_FILE_INFORMATION info{};
         if (GetFileType(existing.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(existing.Get(), &info) ||
@@ -156,12 +155,12 @@ void OpenRunLog(const std::wstring& path, TRunLogStart start) {
     CheckName(path, full);
 
     if (start == TRunLogStart::Fresh) {
-        TKernelHandle file = OpenPlainFile(full, GENERIC_WRITE);
+        TFileHandle file = OpenPlainFile(full, GENERIC_WRITE);
         if (!SetEndOfFile(file.Get())) RefuseWithSystemReason(full, GetLastError());
     }
     // Every write goes to the end of the file, also when another process of
     // the run writes to it at the same time.
-    TKernelHandle file = OpenPlainFile(full, FILE_APPEND_DATA | SYNCHRONIZE);
+    TFileHandle file = OpenPlainFile(full, FILE_APPEND_DATA | SYNCHRONIZE);
 
     TRunLogState& state = State();
     std::lock_guard<std::mutex> lock(state.Lock);

@@ -9,9 +9,9 @@
 #include <stdlib.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "lib/win/file_utils.h"
+#include "lib/win/handles.h"
 #include "lib/win/os_error.h"
 
 namespace kwz {
@@ -48,20 +48,12 @@ std::wstring GetTempFolder() {
 namespace {
 
 // A security descriptor made from its text form, freed with its owner.
-class TSecurityDescriptor {
-public:
-    explicit TSecurityDescriptor(const wchar_t* text) {
-        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text, SDDL_REVISION_1, &descriptor_, nullptr))
-            RaiseLastOSError();
-    }
-    ~TSecurityDescriptor() { LocalFree(descriptor_); }
-    TSecurityDescriptor(const TSecurityDescriptor&) = delete;
-    TSecurityDescriptor& operator=(const TSecurityDescriptor&) = delete;
-    PSECURITY_DESCRIPTOR Get() const { return descriptor_; }
-
-private:
-    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
-};
+TLocalMemory<PSECURITY_DESCRIPTOR> SecurityDescriptor(const wchar_t* text) {
+    TLocalMemory<PSECURITY_DESCRIPTOR> descriptor;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text, SDDL_REVISION_1, descriptor.Out(), nullptr))
+        RaiseLastOSError();
+    return descriptor;
+}
 
 }  // namespace
 
@@ -72,9 +64,9 @@ const wchar_t kAdministratorsOnlyFolder[] = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;
 
 std::wstring CreateUniqueTempFolder(const std::wstring& prefix, bool administratorsOnly) {
     const std::wstring temp = GetTempFolder();
-    std::unique_ptr<TSecurityDescriptor> descriptor;
-    if (administratorsOnly) descriptor = std::make_unique<TSecurityDescriptor>(kAdministratorsOnlyFolder);
-    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor ? descriptor->Get() : nullptr, FALSE};
+    TLocalMemory<PSECURITY_DESCRIPTOR> descriptor;
+    if (administratorsOnly) descriptor = SecurityDescriptor(kAdministratorsOnlyFolder);
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.Get(), FALSE};
     for (int attempt = 0;; ++attempt) {
         std::wstring name = prefix;
         for (int half = 0; half < 2; ++half) {

@@ -15,14 +15,11 @@ void WaitPumpingSentMessages(HANDLE handle) {
 }
 
 TKWZThread::TKWZThread() {
-    handle_ = CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &threadId_);
+    handle_.Reset(CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &threadId_));
     if (!handle_) RaiseLastOSError();
 }
 
-TKWZThread::~TKWZThread() {
-    StopAndWait();
-    CloseHandle(handle_);
-}
+TKWZThread::~TKWZThread() { StopAndWait(); }
 
 DWORD WINAPI TKWZThread::ThreadProc(void* self) {
     auto* thread = static_cast<TKWZThread*>(self);
@@ -37,7 +34,7 @@ DWORD WINAPI TKWZThread::ThreadProc(void* self) {
 void TKWZThread::Start() {
     if (started_) return;
     started_ = true;
-    ResumeThread(handle_);
+    ResumeThread(handle_.Get());
 }
 
 void TKWZThread::Terminate() {
@@ -54,7 +51,7 @@ void TKWZThread::StopAndWait() {
 
 void TKWZThread::WaitFor() {
     if (!started_) return;
-    WaitPumpingSentMessages(handle_);
+    WaitPumpingSentMessages(handle_.Get());
 }
 
 }  // namespace kwz

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "lib/win/handles.h"
+
 namespace kwz {
 
 // Waits for a handle while dispatching the messages sent to this thread's
@@ -42,7 +44,7 @@ protected:
 private:
     static DWORD WINAPI ThreadProc(void* self);
 
-    HANDLE handle_ = nullptr;
+    TKernelHandle handle_;
     DWORD threadId_ = 0;
     bool started_ = false;
     std::atomic<bool> terminated_{false};
