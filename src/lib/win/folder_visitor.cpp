@@ -5,30 +5,11 @@
 #include <utility>
 
 #include "lib/long_paths.h"
+#include "lib/win/handles.h"
 
 namespace kwz {
 
 namespace {
-
-// An open folder search, closed with its owner.
-class TFolderSearch {
-public:
-    TFolderSearch(const std::wstring& query, WIN32_FIND_DATAW& data)
-        : handle_(FindFirstFileExW(FileSystemPath(query).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                   nullptr, 0)) {}
-    ~TFolderSearch() {
-        if (IsOpen()) FindClose(handle_);
-    }
-    TFolderSearch(const TFolderSearch&) = delete;
-    TFolderSearch& operator=(const TFolderSearch&) = delete;
-
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    // Fills data with the next entry; false after the last one.
-    bool Next(WIN32_FIND_DATAW& data) { return FindNextFileW(handle_, &data) != 0; }
-
-private:
-    HANDLE handle_;
-};
 
 bool IsDotEntry(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
@@ -47,15 +28,16 @@ std::vector<TFolderEntry> ListFolder(const std::wstring& folder, TLinkRule links
 std::optional<std::vector<TFolderEntry>> TryListFolder(const std::wstring& folder, TLinkRule links,
                                                        const std::wstring& pattern) {
     WIN32_FIND_DATAW data{};
-    TFolderSearch search(folder + pattern, data);
-    if (!search.IsOpen()) return std::nullopt;
+    const TFindHandle search(FindFirstFileExW(FileSystemPath(folder + pattern).c_str(), FindExInfoBasic, &data,
+                                              FindExSearchNameMatch, nullptr, 0));
+    if (!search) return std::nullopt;
     std::vector<TFolderEntry> entries;
     do {
         if (IsDotEntry(data.cFileName)) continue;
         TFolderEntry entry{data.cFileName, folder + data.cFileName, data.dwFileAttributes};
         if (entry.IsLink() && links == TLinkRule::Skip) continue;
         entries.push_back(std::move(entry));
-    } while (search.Next(data));
+    } while (FindNextFileW(search.Get(), &data));
     return entries;
 }
 
