@@ -413,6 +413,12 @@ int RunSetup(const std::wstring& args, const TEntryEnvironment& env) {
     return code;
 }
 
+void EndRun() {
+    ProcessObjects().Installer.reset();
+    ProcessObjects().RunLock.reset();
+    kwz::FinishListingSpecialFolders();
+}
+
 TEntryEnvironment TEntryEnvironment::System() {
     TEntryEnvironment env;
     env.IsVistaOrLater = [] { return kwz::IsWindowsVistaOrLater(); };

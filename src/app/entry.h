@@ -52,6 +52,12 @@ struct TEntryEnvironment {
 // with an error instead of racing the first.
 int RunSetup(const std::wstring& args, const TEntryEnvironment& env);
 
+// Ends what a run leaves for the rest of the process (the installer, the run
+// lock, the special-folder listing's thread) while everything they use still
+// exists: called once by the program before it returns, rather than leaving
+// them to the destruction of static objects, whose order is not theirs.
+void EndRun();
+
 // Whether a run with these arguments is silent, decided from the arguments
 // alone (before the packages are open): SILENT counts only together with
 // AUTO, and an automatic update (UPDATE) is always shown, except in the

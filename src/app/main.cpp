@@ -19,5 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Setup programs run elevated from download folders: DLLs are only ever
     // loaded from System32, never from the program's folder.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return RunSetup(kwz::GetCommandLineArgs(), TEntryEnvironment::System());
+    const int code = RunSetup(kwz::GetCommandLineArgs(), TEntryEnvironment::System());
+    EndRun();
+    return code;
 }

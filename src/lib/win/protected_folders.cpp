@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -182,6 +183,17 @@ public:
         if (!list_.valid()) list_ = std::async(std::launch::async | std::launch::deferred, ListSpecialFolders).share();
     }
 
+    void Finish() {
+        std::shared_future<std::vector<TProtectedFolder>> list;
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            list = list_;
+        }
+        // A listing left to the first question (no thread could be made)
+        // is not made now only to be thrown away.
+        if (list.valid() && list.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) list.wait();
+    }
+
     const std::vector<TProtectedFolder>& Get() {
         Start();
         std::shared_future<std::vector<TProtectedFolder>> list;
@@ -249,5 +261,7 @@ bool IsProtectedFolder(const std::wstring& folder) {
 }
 
 void StartListingSpecialFolders() { SpecialFolderList().Start(); }
+
+void FinishListingSpecialFolders() { SpecialFolderList().Finish(); }
 
 }  // namespace kwz

@@ -24,4 +24,9 @@ bool IsProtectedFolder(const std::wstring& folder);
 // more than half of one.
 void StartListingSpecialFolders();
 
+// Waits until a listing that was started has ended (nothing when none was),
+// so that the program ends only after that thread: it must not outlive the
+// objects it uses while the program's static objects are destroyed.
+void FinishListingSpecialFolders();
+
 }  // namespace kwz
