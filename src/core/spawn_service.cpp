@@ -5,9 +5,11 @@
 #include "core/installer_errors.h"
 #include "core/language_keys.h"
 #include "lib/exceptions.h"
+#include "lib/strings.h"
 #include "lib/win/os_error.h"
 #include "lib/win/run_log.h"
 #include "lib/win/system_info.h"
+#include "lib/win/file_utils.h"
 #include "lib/win/handles.h"
 
 std::function<void(const std::wstring&)> TInstallerSpawnService::LaunchOverride;
@@ -29,6 +31,18 @@ struct TSpawnState {
 TSpawnState& State() {
     static TSpawnState state;
     return state;
+}
+
+// What explorer.exe is given to open: a command that is the path of an
+// existing file or folder alone goes quoted, so that a space in it does not
+// split it; anything else (a URL, a program with switches, a quoted path) as
+// it is.
+std::wstring ExplorerParameters(const std::wstring& commandLine) {
+    if (commandLine.find(L'"') != std::wstring::npos || commandLine.find(L' ') == std::wstring::npos)
+        return commandLine;
+    if (!kwz::FileExists(commandLine) && !kwz::DirectoryExists(commandLine)) return commandLine;
+    // A backslash before the closing quote would escape it.
+    return L"\"" + kwz::ExcludeTrailingBackslash(commandLine) + L"\"";
 }
 
 // Opens file with the shell: verb "open", no working directory, SW_SHOW. The
@@ -103,7 +117,7 @@ void TInstallerSpawnService::Spawn(const std::wstring& commandLine) {
         // The shell starts the program in the user's own session, with the
         // user's rights, even when this process is elevated.
         if (kwz::IsWindowsVistaOrLater())
-            ShellOpen(L"explorer.exe", commandLine);
+            ShellOpen(L"explorer.exe", ExplorerParameters(commandLine));
         else
             ShellOpen(commandLine, std::wstring());
         return;

@@ -13,6 +13,7 @@
 #include "core/installer.h"
 #include "core/installation_files.h"
 #include "core/product_info.h"
+#include "lib/long_paths.h"
 #include "lib/strings.h"
 #include "lib/win/file_utils.h"
 #include "lib/win/folder_visitor.h"
@@ -105,7 +106,7 @@ void RemoveLinkIfOwn(const std::wstring& link, const std::wstring& dest) {
 // backslash) and its subfolders, then each folder that is left empty. A
 // folder that is a link leads elsewhere and is not entered.
 void RemoveOwnLinksIn(const std::wstring& folder, const std::wstring& dest) {
-    const DWORD attributes = GetFileAttributesW(kwz::ExcludeTrailingBackslash(folder).c_str());
+    const DWORD attributes = GetFileAttributesW(kwz::FileSystemPath(kwz::ExcludeTrailingBackslash(folder)).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         kwz::LogLine(L"Kept (a link to another folder): " + folder);
@@ -123,7 +124,8 @@ void RemoveOwnLinksIn(const std::wstring& folder, const std::wstring& dest) {
             kwz::LogLine(L"Kept (not a shortcut of the installation): " + file);
     }
     for (const std::wstring& sub : folders) RemoveOwnLinksIn(sub + L"\\", dest);
-    if (RemoveDirectoryW(kwz::ExcludeTrailingBackslash(folder).c_str())) kwz::LogLine(L"Deleted folder: " + folder);
+    if (RemoveDirectoryW(kwz::FileSystemPath(kwz::ExcludeTrailingBackslash(folder)).c_str()))
+        kwz::LogLine(L"Deleted folder: " + folder);
 }
 
 // Removes the desktop links and start-menu folders of one shortcut name, as

@@ -21,7 +21,7 @@ bool CreateTree(const std::wstring& folder) {
     if (kwz::DirectoryExists(path)) return true;
     const std::wstring parent = kwz::ExcludeTrailingBackslash(kwz::ExtractFilePath(path));
     if (!parent.empty() && parent != path && !CreateTree(parent)) return false;
-    return CreateDirectoryW(path.c_str(), nullptr) || kwz::DirectoryExists(path);
+    return CreateDirectoryW(kwz::FileSystemPath(path).c_str(), nullptr) || kwz::DirectoryExists(path);
 }
 
 // Copies a file under a temporary name beside target and moves it over
@@ -30,8 +30,8 @@ bool CreateTree(const std::wstring& folder) {
 bool CopyOver(const std::wstring& source, const std::wstring& target) {
     wchar_t temp[MAX_PATH + 1] = {};
     if (GetTempFileNameW(kwz::ExtractFilePath(target).c_str(), L"~yp", 0, temp) == 0) return false;
-    if (CopyFileW(source.c_str(), temp, FALSE) &&
-        MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (CopyFileW(kwz::FileSystemPath(source).c_str(), temp, FALSE) &&
+        MoveFileExW(temp, kwz::FileSystemPath(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     DeleteFileW(temp);
     return false;
@@ -56,7 +56,8 @@ size_t ReadFully(kwz::TStream& stream, char* buffer, size_t count) {
 // the same bytes is left as it is (an earlier copy), one with other bytes
 // belongs to someone else and stops the copy.
 bool CopyNew(const std::wstring& source, const std::wstring& target) {
-    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) return CopyOver(source, target);
+    if (GetFileAttributesW(kwz::FileSystemPath(target).c_str()) == INVALID_FILE_ATTRIBUTES)
+        return CopyOver(source, target);
     if (TSetupHelper::SameContent(source, target)) return true;
     throw EInstallerInstallError(CannotCopy(source, target) + L": a different file of that name is there");
 }

@@ -621,6 +621,36 @@ TEST_F(EntryTest, SpawnWindowFromTheCommandLine) {
     DestroyWindow(foreign);
 }
 
+// A file or program named by its path alone reaches explorer.exe quoted, so
+// that a space in the path does not split it; a command with switches, a
+// URL or a path already quoted go as they are.
+TEST_F(EntryTest, ExplorerGetsAPathWithASpaceQuoted) {
+    std::vector<std::wstring> opened;
+    shellOpen_.Set([&](const std::wstring& file, const std::wstring& parameters) {
+        opened.push_back(file + L"|" + parameters);
+    });
+    const TScratchFolder scratch;
+    const std::wstring file = scratch.File(L"Read Me.txt");
+    const std::wstring folder = kwz::ExtractFilePath(scratch.File(L"My Folder\\x.txt"));
+    ASSERT_EQ(RunSetup(L"/SKIPUAC /AUTO=C:\\Apps\\X /SILENT", env_), 0);
+    const struct {
+        std::wstring command, parameters;
+    } cases[] = {
+        {file, L"\"" + file + L"\""},
+        {folder, L"\"" + kwz::ExcludeTrailingBackslash(folder) + L"\""},
+        {L"\"" + file + L"\"", L"\"" + file + L"\""},
+        {file + L" /a", file + L" /a"},
+        {L"C:\\No Such Folder\\Readme.txt", L"C:\\No Such Folder\\Readme.txt"},
+        {L"https://example.com/a b", L"https://example.com/a b"},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        TInstallerSpawnService::Spawn(c.command);
+        EXPECT_EQ(opened, std::vector<std::wstring>{L"explorer.exe|" + c.parameters}) << kwz::WideToUtf8(c.command);
+    }
+    TInstallerSpawnService::Finalize();
+}
+
 // A spawn window whose thread never takes its messages (as a hung or hostile
 // first process): the launch gives up after the time-out and fails with a
 // message, instead of holding the elevated process forever.

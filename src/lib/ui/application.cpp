@@ -3,6 +3,7 @@
 #include "lib/exceptions.h"
 #include "lib/strings.h"
 #include "lib/ui/form.h"
+#include "lib/win/message_box.h"
 
 namespace kwz {
 
@@ -63,7 +64,9 @@ void HandleWindowException(std::exception_ptr error) noexcept {
         if (ExceptionHandler()) {
             ExceptionHandler()(error);
         } else {
-            MessageBoxW(nullptr, DescribeException(error).c_str(), Title().c_str(), MB_OK | MB_ICONERROR);
+            // The library's box: the skinned dialog once the interface has
+            // switched it on.
+            ShowMessageBox(nullptr, DescribeException(error), Title(), MB_OK | MB_ICONERROR);
         }
     } catch (...) {
         // Nothing may unwind into the system's message dispatch.
