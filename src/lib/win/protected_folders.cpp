@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <shlwapi.h>
 
 #include <chrono>
 #include <future>
@@ -80,6 +81,7 @@ struct TProtectedFolder {
     std::wstring Path;  // canonical, without trailing backslash
     std::wstring Name;  // empty for a known folder: asked for when it matters
     KNOWNFOLDERID Id{};
+    int Csidl = -1;     // for a folder of the CSIDL table
 };
 
 // Whether path is already in the form ComparableFolder gives: a full path of
@@ -117,15 +119,15 @@ std::wstring ComparableShellFolder(const std::wstring& path) {
 }
 
 void Add(std::vector<TProtectedFolder>& folders, const std::wstring& path, std::wstring name,
-         const KNOWNFOLDERID& id = KNOWNFOLDERID{}) {
+         const KNOWNFOLDERID& id = KNOWNFOLDERID{}, int csidl = -1) {
     std::wstring comparable = ComparableShellFolder(path);
-    if (!comparable.empty()) folders.push_back({std::move(comparable), std::move(name), id});
+    if (!comparable.empty()) folders.push_back({std::move(comparable), std::move(name), id, csidl});
 }
 
 void AddCsidlFolders(std::vector<TProtectedFolder>& folders) {
     for (const auto& folder : kSpecialFolders) {
         const std::wstring path = GetSpecialFolder(folder.Csidl);
-        if (!path.empty()) Add(folders, path, folder.Name);
+        if (!path.empty()) Add(folders, path, folder.Name, KNOWNFOLDERID{}, folder.Csidl);
     }
 }
 
@@ -134,18 +136,47 @@ bool CreateKnownFolderManager(TComPtr<IKnownFolderManager>& manager) {
                                       __uuidof(IKnownFolderManager), reinterpret_cast<void**>(manager.Out())));
 }
 
-// The shell's name of a known folder ("Downloads"); "?" when it has none.
+// The names of a known folder: the one Windows shows, in the system's
+// language ("Musik" on a German system; empty where the definition has
+// none), and the canonical one ("Music"). False when the folder is unknown.
+bool KnownFolderNames(IKnownFolderManager& manager, const KNOWNFOLDERID& id, std::wstring& localized,
+                      std::wstring& canonical) {
+    TComPtr<IKnownFolder> folder;
+    KNOWNFOLDER_DEFINITION definition{};
+    if (FAILED(manager.GetFolder(id, folder.Out())) || FAILED(folder->GetFolderDefinition(&definition))) return false;
+    canonical = definition.pszName ? definition.pszName : L"";
+    wchar_t text[MAX_PATH] = {};
+    localized.clear();
+    if (definition.pszLocalizedName && definition.pszLocalizedName[0] &&
+        SUCCEEDED(SHLoadIndirectString(definition.pszLocalizedName, text, MAX_PATH, nullptr)))
+        localized = text;
+    FreeKnownFolderDefinitionFields(&definition);
+    return true;
+}
+
+// The name of a known folder as Windows shows it, else its canonical name;
+// "?" when it has neither.
 std::wstring KnownFolderName(const KNOWNFOLDERID& id) {
     TComScope com;
     TComPtr<IKnownFolderManager> manager;
-    TComPtr<IKnownFolder> folder;
-    KNOWNFOLDER_DEFINITION definition{};
-    if (!CreateKnownFolderManager(manager) || FAILED(manager->GetFolder(id, folder.Out())) ||
-        FAILED(folder->GetFolderDefinition(&definition)))
-        return L"?";
-    std::wstring name = definition.pszName ? definition.pszName : L"?";
-    FreeKnownFolderDefinitionFields(&definition);
-    return name;
+    std::wstring localized, canonical;
+    if (!CreateKnownFolderManager(manager) || !KnownFolderNames(*manager.Get(), id, localized, canonical)) return L"?";
+    if (!localized.empty()) return localized;
+    return canonical.empty() ? L"?" : canonical;
+}
+
+// The name Windows shows for a folder of the CSIDL table, in the system's
+// language; the table's name where the system gives none (the canonical
+// names, such as "ProgramFilesX86", read worse than the table's).
+std::wstring CsidlFolderName(int csidl, const std::wstring& tableName) {
+    TComScope com;
+    TComPtr<IKnownFolderManager> manager;
+    KNOWNFOLDERID id{};
+    std::wstring localized, canonical;
+    if (!CreateKnownFolderManager(manager) || FAILED(manager->FolderIdFromCsidl(csidl, &id)) ||
+        !KnownFolderNames(*manager.Get(), id, localized, canonical) || localized.empty())
+        return tableName;
+    return localized;
 }
 
 // Every known folder that has a path, whether it exists yet or not.
@@ -215,7 +246,8 @@ TSpecialFolderList& SpecialFolderList() {
 }
 
 std::wstring NameOf(const TProtectedFolder& folder) {
-    return folder.Name.empty() ? KnownFolderName(folder.Id) : folder.Name;
+    if (folder.Name.empty()) return KnownFolderName(folder.Id);
+    return folder.Csidl >= 0 ? CsidlFolderName(folder.Csidl, folder.Name) : folder.Name;
 }
 
 bool IsDriveRoot(const std::wstring& folder) { return folder.size() == 2 && folder[1] == L':'; }
