@@ -12,6 +12,7 @@
 #include "lib/ui/memo.h"
 #include "lib/ui/progress_bar.h"
 #include "lib/ui/radio_box.h"
+#include "lib/ui/rich_viewer.h"
 #include "ui_test_support.h"
 
 using namespace kwz;
@@ -152,6 +153,28 @@ TEST(FormKeys, EscapeAsksToCloseWhereAltF4WouldAndNotWhileClosingIsOff) {
     form.SetCloseEnabled(true);
     PressKey(VK_ESCAPE);
     EXPECT_EQ(form.Asked, 2);
+}
+
+// Inside a text (a memo, a rich viewer) Escape asks the same question, and
+// the text stays: a multi-line edit answers Escape by closing its parent
+// window, which here is the control that holds it.
+TEST(FormKeys, EscapeInsideATextAsksToCloseAndTheTextStays) {
+    TCloseCountingForm form;
+    TKWZMemo memo{&form};
+    TKWZRichViewer viewer{&form};
+    memo.SetBounds(10, 10, 200, 80);
+    viewer.SetBounds(10, 100, 200, 80);
+    ShowWindow(form.Handle(), SW_SHOW);
+    int asked = 0;
+    for (HWND control : {memo.Handle(), viewer.Handle()}) {
+        HWND text = GetWindow(control, GW_CHILD);
+        ASSERT_NE(text, nullptr);
+        SetFocus(text);
+        PressKey(VK_ESCAPE);
+        EXPECT_EQ(form.Asked, ++asked);
+        EXPECT_TRUE(IsWindow(control));
+        EXPECT_TRUE(IsWindow(text));
+    }
 }
 
 TEST_F(ControlsTest, TabVisitsThePagesControlsThenTheButtonsAndEnterPressesTheDefault) {

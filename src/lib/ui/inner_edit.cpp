@@ -26,10 +26,14 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_GETDLGCODE) {
         const auto* key = reinterpret_cast<const MSG*>(lParam);
         const bool readOnly = (GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY) != 0;
-        const bool navigation =
-            key != nullptr && key->message == WM_KEYDOWN && (key->wParam == VK_RETURN || key->wParam == VK_TAB);
+        // Return, Tab and Escape belong to the window (the default button,
+        // the next control, the close question), not to the text.
+        const bool navigation = key != nullptr && key->message == WM_KEYDOWN &&
+                                (key->wParam == VK_RETURN || key->wParam == VK_TAB || key->wParam == VK_ESCAPE);
         if (navigation || (key == nullptr && readOnly))
             result &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
+        // Tabbing into a text to read selects nothing and keeps its place.
+        if (readOnly) result &= ~DLGC_HASSETSEL;
     }
     return result;
 }

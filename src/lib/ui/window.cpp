@@ -101,6 +101,10 @@ LRESULT TKWZWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TKWZWindow::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A child control is never closed: a multi-line edit inside one posts
+    // WM_CLOSE to it on Escape, which would destroy the control under the
+    // window that still uses it. Closing is the top-level window's matter.
+    if (message == WM_CLOSE && (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD)) return 0;
     return DefWindowProcW(handle_, message, wParam, lParam);
 }
 
