@@ -1,6 +1,7 @@
 #include "process_runner.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "message_box_driver.h"
 #include "wizard_driver.h"
@@ -12,8 +13,21 @@ TestProcess::TestProcess(const std::wstring& exe, const std::wstring& args) {
     if (!args.empty()) line += L" " + args;
     STARTUPINFOW si{};
     si.cb = sizeof(si);
-    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info_))
-        throw std::runtime_error("cannot start the program under test");
+    // Under Wine a start was once refused right after another process had
+    // replaced the program's file (not reproduced since): a few tries a
+    // moment apart tell that from a program that cannot start at all, and
+    // the message carries the system's error code.
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt > 0) Sleep(500);
+        if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info_)) {
+            error = ERROR_SUCCESS;
+            break;
+        }
+        error = GetLastError();
+    }
+    if (error != ERROR_SUCCESS)
+        throw std::runtime_error("cannot start the program under test (system error " + std::to_string(error) + ")");
     // Wine starts a host program without giving a process handle, and what
     // it leaves in the thread's place is no handle of this process's own:
     // it must not be closed.
