@@ -1,22 +1,17 @@
 #include "lib/ui/dark_scroll_bars.h"
 
-#include <string>
-
 namespace kwz {
 
 namespace {
 
 using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
 
-// uxtheme is loaded from System32 by its full path when first needed, so it
-// never appears in the import table and no copy beside the program is used.
+// uxtheme is loaded from System32 when first needed, so it never appears in
+// the import table and no copy beside the program is used.
 SetWindowThemeFn LoadSetWindowTheme() {
-    wchar_t system[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    HMODULE theme = LoadLibraryW((std::wstring(system, length) + L"\\uxtheme.dll").c_str());
-    if (theme == nullptr) return nullptr;
-    return reinterpret_cast<SetWindowThemeFn>(reinterpret_cast<void*>(GetProcAddress(theme, "SetWindowTheme")));
+    HMODULE module = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) return nullptr;
+    return reinterpret_cast<SetWindowThemeFn>(reinterpret_cast<void*>(GetProcAddress(module, "SetWindowTheme")));
 }
 
 }  // namespace

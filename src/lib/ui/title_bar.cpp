@@ -1,7 +1,5 @@
 #include "lib/ui/title_bar.h"
 
-#include <string>
-
 #include "lib/win/system_info.h"
 
 namespace kwz {
@@ -10,15 +8,12 @@ namespace {
 
 using SetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 
-// dwmapi is loaded from System32 by its full path when first needed, so it
-// never appears in the import table and no copy beside the program is used.
+// dwmapi is loaded from System32 when first needed, so it never appears in
+// the import table and no copy beside the program is used.
 SetAttributeFn LoadSetAttribute() {
-    wchar_t system[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    HMODULE dwm = LoadLibraryW((std::wstring(system, length) + L"\\dwmapi.dll").c_str());
-    if (dwm == nullptr) return nullptr;
-    return reinterpret_cast<SetAttributeFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")));
+    HMODULE module = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) return nullptr;
+    return reinterpret_cast<SetAttributeFn>(reinterpret_cast<void*>(GetProcAddress(module, "DwmSetWindowAttribute")));
 }
 
 }  // namespace
