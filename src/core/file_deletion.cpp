@@ -117,27 +117,26 @@ bool DeleteTree(const std::wstring& path, bool scheduleInPlace) {
     return !kwz::DirectoryExists(path);
 }
 
+// Deletes the file at once (read-only or not) and logs it; false when the
+// system refuses.
+bool DeleteNow(const std::wstring& path) {
+    SetFileAttributesW(kwz::FileSystemPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileW(kwz::FileSystemPath(path).c_str())) return false;
+    kwz::LogLine(L"Deleted: " + path);
+    return true;
+}
+
 }  // namespace
 
 bool DeleteFileWithRestartFallback(const std::wstring& path) {
-    if (!kwz::FileExists(path)) return true;
-    SetFileAttributesW(kwz::FileSystemPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(kwz::FileSystemPath(path).c_str())) {
-        kwz::LogLine(L"Deleted: " + path);
-        return true;
-    }
+    if (!kwz::FileExists(path) || DeleteNow(path)) return true;
     const bool moved = MoveAsideUntilRestart(path);
     kwz::LogLine((moved ? L"Deleted at the next restart (in use): " : L"Not deleted: ") + path);
     return moved;
 }
 
 bool DeleteFileNowOrAtRestart(const std::wstring& path) {
-    if (!kwz::FileExists(path)) return true;
-    SetFileAttributesW(kwz::FileSystemPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(kwz::FileSystemPath(path).c_str())) {
-        kwz::LogLine(L"Deleted: " + path);
-        return true;
-    }
+    if (!kwz::FileExists(path) || DeleteNow(path)) return true;
     // Moved aside where that works (the file's place is free at once), else
     // left where it stands until the restart.
     if (MoveAsideUntilRestart(path)) {
